@@ -1,0 +1,31 @@
+#pragma once
+// Start-up: creates the five windows in their order and wires them together.
+
+#include <memory>
+
+namespace derovar {
+
+struct AppModel;
+class Dialogs;
+class TForm1;
+class Tmen;
+class Tob;
+class Tf_monitor;
+class Tfm_set;
+
+class AppWindows {
+public:
+    // Creates TForm1, Tmen (hidden), Tob, Tf_monitor and Tfm_set in this order;
+    // the three side windows are shown at once, the main window by show_main().
+    AppWindows(AppModel& model, Dialogs& dialogs);
+    ~AppWindows();
+    void show_main();
+
+    std::unique_ptr<TForm1> main;
+    std::unique_ptr<Tmen> about;
+    std::unique_ptr<Tob> ob;
+    std::unique_ptr<Tf_monitor> monitor;
+    std::unique_ptr<Tfm_set> settings;
+};
+
+}  // namespace derovar

@@ -1,0 +1,47 @@
+#pragma once
+// Every modal question the program asks goes through this interface, so that a
+// command asks first and then calls work that shows nothing; tests script the answers.
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace derovar {
+
+class Dialogs {
+public:
+    enum class Icon { Information, Warning, Error, Question };
+
+    struct FileRequest {
+        QString title;
+        QString folder;        // where the dialog starts
+        QString filter;        // Windows-style "name|pattern|name|pattern"
+        QString initial_name;  // the name remembered from the last use of this dialog
+    };
+
+    virtual ~Dialogs() = default;
+    // The chosen name, or nothing when the user cancelled.
+    virtual std::optional<QString> open_file(QWidget* parent, const FileRequest& request) = 0;
+    virtual std::optional<QString> save_file(QWidget* parent, const FileRequest& request) = 0;
+    // True for "Yes".
+    virtual bool ask_yes_no(QWidget* parent, const QString& text, const QString& caption) = 0;
+    virtual void message(QWidget* parent, const QString& text, const QString& caption, Icon icon) = 0;
+    // The standard error box for an error that ended a command.
+    virtual void error(QWidget* parent, const QString& text) = 0;
+};
+
+// Turns "bitmap|*.bmp|all|*.*" into Qt's "bitmap (*.bmp);;all (*.*)".
+QString qt_filter(const QString& windows_filter);
+
+class QtDialogs final : public Dialogs {
+public:
+    std::optional<QString> open_file(QWidget* parent, const FileRequest& request) override;
+    std::optional<QString> save_file(QWidget* parent, const FileRequest& request) override;
+    bool ask_yes_no(QWidget* parent, const QString& text, const QString& caption) override;
+    void message(QWidget* parent, const QString& text, const QString& caption, Icon icon) override;
+    void error(QWidget* parent, const QString& text) override;
+};
+
+}  // namespace derovar

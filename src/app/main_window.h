@@ -1,0 +1,138 @@
+#pragma once
+// TForm1, the main window: the left command panel, the four picture tabs, the two
+// track bars, the status bar and the menus. Its handlers are thin: they read the
+// controls, call the core and show the result. They are split over several source
+// files by concern (main_window*.cpp).
+
+#include "app/app_model.h"
+#include "app/picture_view.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QStatusBar;
+class QTabWidget;
+
+namespace derovar {
+
+class Dialogs;
+class HelpWindow;
+class Tmen;
+class Tob;
+class Tf_monitor;
+class Tfm_set;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    TForm1(AppModel& model, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The windows created after this one; called once by the start-up code.
+    void set_side_windows(Tmen* about, Tob* ob, Tf_monitor* monitor, Tfm_set* settings);
+
+    // Status bar panels: 0 picture state, 1 activity and read-outs, 2 time.
+    void set_status(int panel, const QString& text);
+    [[nodiscard]] QString status(int panel) const;
+
+    // Index of the selected background: 0 "чёрный", 1 "белый".
+    [[nodiscard]] int rg_index() const;
+    void set_rg_index(int index);
+
+    // Runs a command at the command boundary: errors go to the standard error box.
+    bool command(const std::function<void()>& body);
+
+    [[nodiscard]] AppModel& model() { return model_; }
+    [[nodiscard]] Dialogs& dialogs() { return dialogs_; }
+
+    // Handlers, named after their control and event.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void exit1Click();
+    void settings1Click();
+    void objects1Click();
+    void b_createClick();
+    void about1Click();
+    void help2Click();
+    void rgClick();
+    void CB1Click();
+    void Button1Click();
+    void tbChange();
+    void b_vClick();
+    void N3Click();
+    void save1Click();
+    void N5Click();
+    void savepicture1Click();
+    void N2Click();
+    void i_ivMouseMove(int x, int y);
+    void I_lMouseMove(int x, int y);
+    void FormMouseWheelDown();
+    void FormMouseWheelUp();
+
+    // Controls, named as in the design.
+    QWidget* Panel1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* b_objects = nullptr;
+    QPushButton* b_create = nullptr;
+    QCheckBox* cb_an = nullptr;
+    QCheckBox* CB1 = nullptr;
+    QCheckBox* cb_per = nullptr;
+    QPushButton* Button1 = nullptr;
+    QGroupBox* rg = nullptr;
+    QTabWidget* Pc = nullptr;
+    PictureView* i_iv = nullptr;
+    PictureView* I_l = nullptr;
+    PictureView* I_r = nullptr;
+    PictureView* i_pl = nullptr;
+    QSlider* tb = nullptr;
+    QSlider* tbv = nullptr;
+    QPushButton* b_v = nullptr;
+    QStatusBar* sb = nullptr;
+    QProgressBar* pb = nullptr;
+
+    QAction* N3 = nullptr;
+    QAction* save1 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* savepicture1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* exit1 = nullptr;
+    QAction* settings1 = nullptr;
+    QAction* objects1 = nullptr;
+    QAction* make1 = nullptr;
+    QAction* about1 = nullptr;
+    QAction* help2 = nullptr;
+
+    // The side windows (set by set_side_windows).
+    Tmen* men = nullptr;
+    Tob* ob = nullptr;
+    Tf_monitor* f_monitor = nullptr;
+    Tfm_set* fm_set = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build_menus();
+    void build_controls();
+    void connect_handlers();
+
+    AppModel& model_;
+    Dialogs& dialogs_;
+    QLabel* panels_[3] = {};
+    QButtonGroup* rg_buttons_ = nullptr;
+    HelpWindow* help_ = nullptr;
+    bool shown_once_ = false;
+};
+
+}  // namespace derovar

@@ -1,0 +1,122 @@
+#include "app/about_window.h"
+#include "app/help_window.h"
+#include "core/errors.h"
+#include "support/app_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTextBrowser>
+
+using namespace derovar;
+
+class MainWindow : public AppFixture {};
+
+TEST_F(MainWindow, StartsInTheDesignState) {
+    start();
+    TForm1& f = form();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Derovar 2.01"));
+    EXPECT_EQ(f.status(0), QStringLiteral("рисунка нет"));
+    EXPECT_EQ(f.status(1), QStringLiteral("готов"));
+    EXPECT_EQ(f.status(2), QStringLiteral("затрченное время: 0"));
+    EXPECT_EQ(find<QSlider>("tb")->value(), 25);
+    EXPECT_EQ(find<QSlider>("tbv")->value(), 20);
+    EXPECT_TRUE(find<QCheckBox>("cb_an")->isChecked());
+    EXPECT_FALSE(find<QCheckBox>("CB1")->isChecked());
+    EXPECT_FALSE(find<QCheckBox>("cb_per")->isChecked());
+    EXPECT_EQ(f.rg_index(), 1);
+    EXPECT_EQ(find<QTabWidget>("Pc")->currentIndex(), 0);
+    EXPECT_EQ(find<QProgressBar>("pb")->value(), 0);
+    for (const char* name : {"i_iv", "I_l", "I_r", "i_pl"}) EXPECT_TRUE(find<PictureView>(name)->picture().empty()) << name;
+    // The depth map takes the anaglyph view's size at the first show.
+    const PictureView* iv = find<PictureView>("i_iv");
+    EXPECT_GT(iv->width(), 0);
+    EXPECT_EQ(model.view.depth_map.width(), iv->width());
+    EXPECT_EQ(model.view.depth_map.height(), iv->height());
+    EXPECT_EQ(model.view.depth_map.pixel(0, 0), 0xFFFFFF);
+    EXPECT_FALSE(model.view.busy);
+    // Side windows are up, the About box is not.
+    EXPECT_TRUE(windows->ob->isVisible());
+    EXPECT_TRUE(windows->monitor->isVisible());
+    EXPECT_TRUE(windows->settings->isVisible());
+    EXPECT_FALSE(windows->about->isVisible());
+}
+
+TEST_F(MainWindow, EveryNamedControlAndMenuItemExists) {
+    start();
+    for (const char* name : {"Panel1", "Button2", "b_objects", "b_create", "cb_an", "CB1", "cb_per", "Button1", "rg",
+                             "Pc", "tb", "tbv", "b_v", "sb", "pb"})
+        EXPECT_NE(form().findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    for (const char* name : {"N3", "save1", "N5", "savepicture1", "N2", "exit1", "settings1", "objects1", "make1", "about1",
+                             "help2"})
+        EXPECT_NE(form().findChild<QAction*>(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST_F(MainWindow, ExitAndCloseBoxEndTheProgram) {
+    start();
+    for (const bool by_menu : {true, false}) {
+        form().show();
+        windows->ob->show();
+        windows->settings->show();
+        if (by_menu)
+            find<QAction>("exit1")->trigger();
+        else
+            form().close();
+        EXPECT_FALSE(form().isVisible()) << by_menu;
+        EXPECT_FALSE(windows->ob->isVisible()) << by_menu;
+        EXPECT_FALSE(windows->settings->isVisible()) << by_menu;
+        EXPECT_FALSE(windows->monitor->isVisible()) << by_menu;
+        EXPECT_TRUE(model.view.depth_map.empty()) << by_menu;
+    }
+}
+
+TEST_F(MainWindow, SideWindowsRefuseToClose) {
+    start();
+    for (QWidget* w : std::initializer_list<QWidget*>{windows->ob.get(), windows->monitor.get(), windows->settings.get()}) {
+        w->close();
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    }
+}
+
+TEST_F(MainWindow, AnErrorEscapingACommandIsShownAndTheProgramGoesOn) {
+    start();
+    model.view.busy = false;
+    const bool ok = form().command([&] {
+        BusyScope busy(model.view.busy, BusyScope::clear_on_exit);
+        throw Error(errors::read_beyond_eof);
+    });
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(dialogs.errors()[0], QStringLiteral("Read beyond end of file"));
+    EXPECT_FALSE(model.view.busy);
+    EXPECT_TRUE(form().command([] {}));
+    EXPECT_EQ(dialogs.errors().size(), 1u);
+}
+
+TEST_F(MainWindow, AboutBoxOpensWithoutBlockingAndClosesByItsButton) {
+    start();
+    find<QAction>("about1")->trigger();
+    ASSERT_TRUE(windows->about->isVisible());
+    EXPECT_FALSE(windows->about->isModal());
+    windows->about->OKButton->click();
+    EXPECT_FALSE(windows->about->isVisible());
+}
+
+TEST_F(MainWindow, HelpOpensAtItsContentsOrSaysItIsMissing) {
+    start();
+    find<QAction>("help2")->trigger();
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_TRUE(dialogs.errors()[0].contains(QStringLiteral("справки"))) << dialogs.errors()[0].toStdString();
+
+    install_data_file(QStringLiteral("help/index.html"));
+    find<QAction>("help2")->trigger();
+    EXPECT_EQ(dialogs.errors().size(), 1u);
+    auto* help = form().findChild<HelpWindow*>(QStringLiteral("help"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_FALSE(help->browser()->toPlainText().isEmpty());
+}
