@@ -6,6 +6,8 @@
 #include "app/ob_window.h"
 #include "app/settings_window.h"
 
+#include <QScreen>
+
 namespace derovar {
 
 AppWindows::AppWindows(AppModel& model, Dialogs& dialogs) {
@@ -31,6 +33,12 @@ AppWindows::~AppWindows() {
 }
 
 void AppWindows::show_main() {
+    // The main window opens in the centre of the screen.
+    if (const QScreen* screen = main->screen()) {
+        QRect frame = main->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        main->move(frame.topLeft());
+    }
     main->show();
     main->raise();
     main->activateWindow();

@@ -49,9 +49,9 @@ protected:
         f.tbv->setGeometry(489 + dw, 13, 33, 298 + dh);
         f.b_v->setGeometry(495 + dw, 315 + dh, 23, 17);
         // The lower controls of the panel keep their distance to its bottom edge.
-        f.cb_an->setGeometry(8, 168 + dh, 120, 17);
-        f.CB1->setGeometry(8, 186 + dh, 120, 17);
-        f.cb_per->setGeometry(8, 213 + dh, 120, 17);
+        f.cb_an->setGeometry(4, 168 + dh, 125, 17);
+        f.CB1->setGeometry(4, 186 + dh, 125, 17);
+        f.cb_per->setGeometry(4, 213 + dh, 125, 17);
         f.Button1->setGeometry(8, 237 + dh, 113, 25);
         f.rg->setGeometry(8, 265 + dh, 113, 65);
     }
