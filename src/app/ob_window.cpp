@@ -1,18 +1,362 @@
 #include "app/ob_window.h"
 
+#include "app/command.h"
+#include "app/dialogs.h"
+#include "core/scene.h"
+
+#include <QAbstractButton>
+#include <QAction>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
+#include <QTableWidget>
+
+#include <algorithm>
 
 namespace derovar {
+
+namespace {
+// The design's client area below the menu bar; the controls keep their design places
+// and follow the edges they are anchored to.
+constexpr int kDesignWidth = 518;
+constexpr int kDesignHeight = 191;
+constexpr int kColumnWidth = 44;
+constexpr int kRowHeight = 20;
+
+const QString kFilter = QStringLiteral("объекты|*.obj_i");
+
+class CentralArea : public QWidget {
+public:
+    explicit CentralArea(Tob* form) : QWidget(form), form_(form) {}
+
+protected:
+    void resizeEvent(QResizeEvent* /*event*/) override {
+        if (form_->sg == nullptr) return;
+        const int dw = width() - kDesignWidth;
+        const int dh = height() - kDesignHeight;
+        form_->b_a_row->setGeometry(8, 0, 484 + dw, 17);
+        form_->sg->setGeometry(8, 16, 484 + dw, 119 + dh);
+        form_->b_d_row->setGeometry(8, 134 + dh, 484 + dw, 17);
+        form_->Button1->setGeometry(8, 158 + dh, 484 + dw, 25);
+        form_->FormResize();
+    }
+
+private:
+    Tob* form_;
+};
+
+// Paints the title of the fixed column into the grid's top-left corner, which Qt
+// leaves as a blank button.
+class CornerTitle : public QObject {
+public:
+    CornerTitle(QObject* parent, const QString* title) : QObject(parent), title_(title) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        auto* button = static_cast<QAbstractButton*>(watched);
+        QStylePainter painter(button);
+        QStyleOptionHeader option;
+        option.initFrom(button);
+        option.rect = button->rect();
+        option.position = QStyleOptionHeader::OnlyOneSection;
+        option.text = *title_;
+        painter.drawControl(QStyle::CE_Header, option);
+        return true;
+    }
+
+private:
+    const QString* title_;
+};
+
+QAction* add_item(QMenu* menu, const char* name, const QString& caption) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+QPushButton* make_button(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    return b;
+}
+}  // namespace
 
 Tob::Tob(AppModel& model, Dialogs& dialogs, QWidget* main_window)
     : QMainWindow(nullptr), model_(model), dialogs_(dialogs), main_window_(main_window) {
     setObjectName(QStringLiteral("Tob"));
     setWindowTitle(QStringLiteral("объекты"));
-    resize(526, 237);
+    // A title bar without a system menu and without buttons.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    QFont f = font();
+    f.setPointSize(8);
+    setFont(f);
+    build_menus();
+    build_controls();
+    connect_handlers();
+    resize(kDesignWidth, kDesignHeight + menuBar()->sizeHint().height());
     move(18, 129);
+    run_command(this, dialogs_, [this] { FormCreate(); });
 }
 
-void Tob::make1Click() {}
+void Tob::build_menus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("file"));
+    file->setObjectName(QStringLiteral("file1"));
+    save1 = add_item(file, "save1", QStringLiteral("save"));
+    load1 = add_item(file, "load1", QStringLiteral("load"));
+    file->addSeparator();
+    refresh1 = add_item(file, "refresh1", QStringLiteral("refresh table"));
+    make1 = add_item(file, "make1", QStringLiteral("make"));
+    file->addSeparator();
+    exit1 = add_item(file, "exit1", QStringLiteral("exit"));
+
+    QMenu* events = menuBar()->addMenu(QStringLiteral("events"));
+    events->setObjectName(QStringLiteral("events1"));
+    createnextrow1 = add_item(events, "createnextrow1", QStringLiteral("create next row"));
+    events->addSeparator();
+    deleelastrow1 = add_item(events, "deleelastrow1", QStringLiteral("delee last row"));
+    deleteall1 = add_item(events, "deleteall1", QStringLiteral("delete all"));
+    events->addSeparator();
+    ok1 = add_item(events, "ok1", QStringLiteral("ok"));
+}
+
+void Tob::build_controls() {
+    auto* central = new CentralArea(this);
+    setCentralWidget(central);
+    b_a_row = make_button(central, "b_a_row", QStringLiteral("next row"), QStringLiteral("новая строка"));
+    b_d_row = make_button(central, "b_d_row", QStringLiteral("delete last row"),
+                          QStringLiteral("удалить последнюю строку"));
+    Button1 = make_button(central, "Button1", QStringLiteral("ok"), QStringLiteral("выйти в главное окно"));
+
+    sg = new QTableWidget(central);
+    sg->setObjectName(QStringLiteral("sg"));
+    sg->setToolTip(QStringLiteral("поле для ввода кординат"));
+    sg->setColumnCount(kTableColumns - 1);
+    sg->setShowGrid(true);
+    sg->setTabKeyNavigation(true);
+    sg->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    sg->setSelectionBehavior(QAbstractItemView::SelectItems);
+    sg->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                        QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    QHeaderView* columns = sg->horizontalHeader();
+    columns->setMinimumSectionSize(1);
+    columns->setDefaultSectionSize(kColumnWidth);
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    QHeaderView* rows = sg->verticalHeader();
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(kRowHeight);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setSectionsMovable(true);
+    rows->setFixedWidth(kColumnWidth);
+    rows->setTextElideMode(Qt::ElideRight);
+    for (int c = 1; c < kTableColumns; ++c) sg->setHorizontalHeaderItem(c - 1, new QTableWidgetItem());
+    if (auto* corner = sg->findChild<QAbstractButton*>()) corner->installEventFilter(new CornerTitle(sg, &corner_title_));
+    set_row_count(2);
+}
+
+void Tob::connect_handlers() {
+    auto on = [this](auto* sender, auto signal, void (Tob::*handler)()) {
+        connect(sender, signal, this, [this, handler] { run_command(this, dialogs_, [this, handler] { (this->*handler)(); }); });
+    };
+    on(save1, &QAction::triggered, &Tob::save1Click);
+    on(load1, &QAction::triggered, &Tob::load1Click);
+    on(refresh1, &QAction::triggered, &Tob::refresh1Click);
+    on(make1, &QAction::triggered, &Tob::make1Click);
+    // "exit" has no command.
+    on(createnextrow1, &QAction::triggered, &Tob::save1Click);
+    on(deleelastrow1, &QAction::triggered, &Tob::b_d_rowClick);
+    on(deleteall1, &QAction::triggered, &Tob::deleteall1Click);
+    on(ok1, &QAction::triggered, &Tob::make1Click);
+    on(b_a_row, &QPushButton::clicked, &Tob::sgClick);
+    on(b_d_row, &QPushButton::clicked, &Tob::b_d_rowClick);
+    on(Button1, &QPushButton::clicked, &Tob::Button1Click);
+    connect(sg->verticalHeader(), &QHeaderView::sectionMoved, this,
+            [this](int /*logical*/, int from, int to) { move_row(from, to); });
+}
+
+// --- Cells ----------------------------------------------------------------------
+
+int Tob::row_count() const { return sg->rowCount() + 1; }
+
+void Tob::set_row_count(int rows) {
+    const int old_rows = sg->rowCount();
+    sg->setRowCount(std::max(rows, 1) - 1);
+    // Every data row has its own time stamp cell; without one Qt would show a number.
+    for (int r = old_rows; r < sg->rowCount(); ++r) sg->setVerticalHeaderItem(r, new QTableWidgetItem());
+}
+
+QString Tob::cell(int col, int row) const {
+    if (col < 0 || col >= kTableColumns || row < 0 || row >= row_count()) return {};
+    const QTableWidgetItem* item = nullptr;
+    if (row == 0)
+        item = col == 0 ? nullptr : sg->horizontalHeaderItem(col - 1);
+    else
+        item = col == 0 ? sg->verticalHeaderItem(row - 1) : sg->item(row - 1, col - 1);
+    if (row == 0 && col == 0) return corner_title_;
+    return item != nullptr ? item->text() : QString();
+}
+
+void Tob::set_cell(int col, int row, const QString& text) {
+    if (col < 0 || col >= kTableColumns || row < 0 || row >= row_count()) return;
+    if (row == 0 && col == 0) {
+        corner_title_ = text;
+        if (auto* corner = sg->findChild<QAbstractButton*>()) corner->update();
+        return;
+    }
+    QTableWidgetItem* item = nullptr;
+    if (row == 0)
+        item = sg->horizontalHeaderItem(col - 1);
+    else
+        item = col == 0 ? sg->verticalHeaderItem(row - 1) : sg->item(row - 1, col - 1);
+    if (item != nullptr) {
+        item->setText(text);
+        return;
+    }
+    item = new QTableWidgetItem(text);
+    if (row == 0)
+        sg->setHorizontalHeaderItem(col - 1, item);
+    else if (col == 0)
+        sg->setVerticalHeaderItem(row - 1, item);
+    else
+        sg->setItem(row - 1, col - 1, item);
+}
+
+void Tob::set_row_cells(int row, const RowCells& cells) {
+    for (int c = 0; c < kTableColumns; ++c) set_cell(c, row, cells[static_cast<std::size_t>(c)]);
+}
+
+void Tob::stamp_now(int row) { set_cell(0, row, date_time_text(QDateTime::currentDateTime(), QLocale())); }
+
+// A row dragged by its fixed cell: the header only changes its visual order, so
+// the move is undone there and done in the cells instead, keeping the on-screen
+// order and the row numbers the same.
+void Tob::move_row(int from, int to) {
+    QHeaderView* header = sg->verticalHeader();
+    {
+        const QSignalBlocker block(header);
+        header->moveSection(to, from);
+    }
+    if (from == to) return;
+    QList<QTableWidgetItem*> items;
+    for (int c = 0; c < sg->columnCount(); ++c) items << sg->takeItem(from, c);
+    QTableWidgetItem* stamp = sg->takeVerticalHeaderItem(from);
+    sg->removeRow(from);
+    sg->insertRow(to);
+    for (int c = 0; c < sg->columnCount(); ++c)
+        if (items[c] != nullptr) sg->setItem(to, c, items[c]);
+    sg->setVerticalHeaderItem(to, stamp != nullptr ? stamp : new QTableWidgetItem());
+    sg->setCurrentCell(to, std::max(sg->currentColumn(), 0));
+}
+
+// --- Commands -------------------------------------------------------------------
+
+void Tob::FormCreate() {
+    const QString titles[kTableColumns] = {
+        QStringLiteral("time объекта"), QStringLiteral("what item"), QStringLiteral("x1"), QStringLiteral("y1"),
+        QStringLiteral("z1"),           QStringLiteral("x2"),        QStringLiteral("y2"), QStringLiteral("z2"),
+        QStringLiteral("x3"),           QStringLiteral("y3"),        QStringLiteral("z3(размер)")};
+    for (int c = 0; c < kTableColumns; ++c) set_cell(c, 0, titles[c]);
+    stamp_now(1);
+    const QString default_file = model_.data_file(QStringLiteral("default.obj_i"));
+    if (QFileInfo(default_file).isFile()) {
+        load_objects(model_.objects, default_file.toStdString());
+        refresh1Click();
+    }
+}
+
+void Tob::make1Click() {
+    const int n = row_count() - 1;
+    model_.objects.resize(static_cast<std::size_t>(n));
+    const QLocale locale;
+    for (int r = 1; r <= n; ++r) {
+        RowCells cells;
+        for (int c = 0; c < kTableColumns; ++c) cells[static_cast<std::size_t>(c)] = cell(c, r);
+        const RowCells before = cells;
+        // The padding added to short cells is shown, also when a later cell fails.
+        const auto show_padding = [&] {
+            for (int c = 0; c < kTableColumns; ++c)
+                if (cells[static_cast<std::size_t>(c)] != before[static_cast<std::size_t>(c)])
+                    set_cell(c, r, cells[static_cast<std::size_t>(c)]);
+        };
+        try {
+            row_to_object(cells, model_.objects[static_cast<std::size_t>(r - 1)], locale);
+        } catch (...) {
+            show_padding();
+            throw;
+        }
+        show_padding();
+    }
+}
+
+void Tob::refresh1Click() {
+    set_row_count(static_cast<int>(model_.objects.size()) + 1);
+    const QLocale locale;
+    for (std::size_t i = 0; i < model_.objects.size(); ++i)
+        set_row_cells(static_cast<int>(i) + 1, object_to_row(model_.objects[i], locale));
+}
+
+void Tob::sgClick() {
+    const int row = row_count();
+    set_row_count(row + 1);
+    clear_row(row);
+    stamp_now(row);
+    sg->setCurrentCell(row - 1, std::max(sg->currentColumn(), 0));
+}
+
+void Tob::b_d_rowClick() {
+    if (row_count() > 2)
+        set_row_count(row_count() - 1);
+    else
+        deleteall1Click();
+}
+
+void Tob::deleteall1Click() {
+    set_row_count(2);
+    clear_row(1);
+    stamp_now(1);
+}
+
+void Tob::clear_row(int row) {
+    for (int c = 0; c < kTableColumns; ++c) set_cell(c, row, QString());
+}
+
+void Tob::save1Click() {
+    const auto name =
+        dialogs_.save_file(this, {QString(), model_.data_dir, kFilter, last_save_name_});
+    if (!name) return;
+    last_save_name_ = *name;
+    make1Click();
+    save_objects(model_.objects, name->toStdString());
+}
+
+void Tob::load1Click() {
+    const auto name = dialogs_.open_file(this, {QString(), model_.data_dir, kFilter, last_open_name_});
+    if (!name) return;
+    last_open_name_ = *name;
+    if (!QFileInfo(*name).isFile()) {
+        dialogs_.message(this, QStringLiteral("такого файла нет"), QStringLiteral("внимание"), Dialogs::Icon::Warning);
+        return;
+    }
+    load_objects(model_.objects, name->toStdString());
+    refresh1Click();
+}
+
+void Tob::Button1Click() {
+    if (main_window_ != nullptr) main_window_->activateWindow();
+    make1Click();
+}
+
+void Tob::FormResize() {
+    const int width = sg->width() / kTableColumns;
+    for (int c = 0; c < sg->columnCount(); ++c) sg->setColumnWidth(c, width);
+    sg->verticalHeader()->setFixedWidth(width);
+}
 
 void Tob::closeEvent(QCloseEvent* event) {
     // The table stays open for the whole run; closing it hands the focus back.

@@ -1,9 +1,19 @@
 #pragma once
 // Tob, the object table: the working copy of the scene, one row per scene record.
+//
+// The grid has 11 columns and a fixed title row. Cells are addressed as (col, row)
+// with row 0 the titles and column 0 the time stamps; data row r stands for record
+// r - 1 of the scene list. On screen the time stamps are the vertical header (the
+// fixed column, dragged to reorder rows) and the titles the horizontal header.
 
 #include "app/app_model.h"
+#include "core/table_codec.h"
 
 #include <QMainWindow>
+
+class QAction;
+class QPushButton;
+class QTableWidget;
 
 namespace derovar {
 
@@ -14,16 +24,60 @@ class Tob : public QMainWindow {
 public:
     Tob(AppModel& model, Dialogs& dialogs, QWidget* main_window);
 
-    // Rebuilds `objects` from the rows; callable without any dialog.
+    // The grid's cells. row_count() includes the title row; reading a cell outside
+    // the grid gives an empty text and writing one does nothing.
+    [[nodiscard]] int row_count() const;
+    void set_row_count(int rows);
+    [[nodiscard]] QString cell(int col, int row) const;
+    void set_cell(int col, int row, const QString& text);
+
+    // Handlers, named after their control and event. make1Click rebuilds `objects`
+    // from the rows without any dialog and throws Error at the first bad cell.
+    void FormCreate();
     void make1Click();
+    void refresh1Click();
+    void sgClick();
+    void b_d_rowClick();
+    void deleteall1Click();
+    void clear_row(int row);
+    void save1Click();
+    void load1Click();
+    void Button1Click();
+    void FormResize();
+
+    // Controls, named as in the design.
+    QPushButton* b_a_row = nullptr;
+    QTableWidget* sg = nullptr;
+    QPushButton* b_d_row = nullptr;
+    QPushButton* Button1 = nullptr;
+
+    QAction* save1 = nullptr;
+    QAction* load1 = nullptr;
+    QAction* refresh1 = nullptr;
+    QAction* make1 = nullptr;
+    QAction* exit1 = nullptr;
+    QAction* createnextrow1 = nullptr;
+    QAction* deleelastrow1 = nullptr;
+    QAction* deleteall1 = nullptr;
+    QAction* ok1 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void build_menus();
+    void build_controls();
+    void connect_handlers();
+    void move_row(int from, int to);
+    void stamp_now(int row);
+    void set_row_cells(int row, const RowCells& cells);
+
     AppModel& model_;
     Dialogs& dialogs_;
     QWidget* main_window_;
+    QString corner_title_;
+    QString last_open_name_;
+    QString last_save_name_;
 };
 
 }  // namespace derovar
