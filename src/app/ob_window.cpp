@@ -130,8 +130,8 @@ void Tob::build_controls() {
     auto* central = new CentralArea(this);
     setCentralWidget(central);
     b_a_row = make_button(central, "b_a_row", QStringLiteral("next row"), QStringLiteral("новая строка"));
-    b_d_row = make_button(central, "b_d_row", QStringLiteral("delete last row"),
-                          QStringLiteral("удалить последнюю строку"));
+    b_d_row =
+        make_button(central, "b_d_row", QStringLiteral("delete last row"), QStringLiteral("удалить последнюю строку"));
     Button1 = make_button(central, "Button1", QStringLiteral("ok"), QStringLiteral("выйти в главное окно"));
 
     sg = new QTableWidget(central);
@@ -156,13 +156,15 @@ void Tob::build_controls() {
     rows->setFixedWidth(kColumnWidth);
     rows->setTextElideMode(Qt::ElideRight);
     for (int c = 1; c < kTableColumns; ++c) sg->setHorizontalHeaderItem(c - 1, new QTableWidgetItem());
-    if (auto* corner = sg->findChild<QAbstractButton*>()) corner->installEventFilter(new CornerTitle(sg, &corner_title_));
+    if (auto* corner = sg->findChild<QAbstractButton*>())
+        corner->installEventFilter(new CornerTitle(sg, &corner_title_));
     set_row_count(2);
 }
 
 void Tob::connect_handlers() {
     auto on = [this](auto* sender, auto signal, void (Tob::*handler)()) {
-        connect(sender, signal, this, [this, handler] { run_command(this, dialogs_, [this, handler] { (this->*handler)(); }); });
+        connect(sender, signal, this,
+                [this, handler] { run_command(this, dialogs_, [this, handler] { (this->*handler)(); }); });
     };
     on(save1, &QAction::triggered, &Tob::save1Click);
     on(load1, &QAction::triggered, &Tob::load1Click);
@@ -182,7 +184,9 @@ void Tob::connect_handlers() {
 
 // --- Cells ----------------------------------------------------------------------
 
-int Tob::row_count() const { return sg->rowCount() + 1; }
+int Tob::row_count() const {
+    return sg->rowCount() + 1;
+}
 
 void Tob::set_row_count(int rows) {
     const int old_rows = sg->rowCount();
@@ -231,7 +235,9 @@ void Tob::set_row_cells(int row, const RowCells& cells) {
     for (int c = 0; c < kTableColumns; ++c) set_cell(c, row, cells[static_cast<std::size_t>(c)]);
 }
 
-void Tob::stamp_now(int row) { set_cell(0, row, date_time_text(QDateTime::currentDateTime(), QLocale())); }
+void Tob::stamp_now(int row) {
+    set_cell(0, row, date_time_text(QDateTime::currentDateTime(), QLocale()));
+}
 
 // A row dragged by its fixed cell: the header only changes its visual order, so
 // the move is undone there and done in the cells instead, keeping the on-screen
@@ -258,8 +264,8 @@ void Tob::move_row(int from, int to) {
 
 void Tob::FormCreate() {
     const QString titles[kTableColumns] = {
-        QStringLiteral("time объекта"), QStringLiteral("what item"), QStringLiteral("x1"), QStringLiteral("y1"),
-        QStringLiteral("z1"),           QStringLiteral("x2"),        QStringLiteral("y2"), QStringLiteral("z2"),
+        QStringLiteral("time объекта"), QStringLiteral("what item"), QStringLiteral("x1"),        QStringLiteral("y1"),
+        QStringLiteral("z1"),           QStringLiteral("x2"),        QStringLiteral("y2"),        QStringLiteral("z2"),
         QStringLiteral("x3"),           QStringLiteral("y3"),        QStringLiteral("z3(размер)")};
     for (int c = 0; c < kTableColumns; ++c) set_cell(c, 0, titles[c]);
     stamp_now(1);
@@ -327,8 +333,7 @@ void Tob::clear_row(int row) {
 }
 
 void Tob::save1Click() {
-    const auto name =
-        dialogs_.save_file(this, {QString(), model_.data_dir, kFilter, last_save_name_});
+    const auto name = dialogs_.save_file(this, {QString(), model_.data_dir, kFilter, last_save_name_});
     if (!name) return;
     last_save_name_ = *name;
     make1Click();

@@ -39,7 +39,9 @@ struct IntegerCase {
     const char* text;
     std::optional<std::int32_t> value;  // nothing: the text is rejected
 };
-void PrintTo(const IntegerCase& c, std::ostream* os) { *os << c.desc; }
+void PrintTo(const IntegerCase& c, std::ostream* os) {
+    *os << c.desc;
+}
 
 class IntegerText : public testing::TestWithParam<IntegerCase> {};
 
@@ -49,7 +51,8 @@ TEST_P(IntegerText, ParsesOrNamesTheText) {
     if (c.value) {
         EXPECT_EQ(parse_integer(text), *c.value);
     } else {
-        EXPECT_EQ(thrown_text([&] { parse_integer(text); }), "'" + std::string(c.text) + "' is not a valid integer value");
+        EXPECT_EQ(thrown_text([&] { parse_integer(text); }),
+                  "'" + std::string(c.text) + "' is not a valid integer value");
     }
 }
 
@@ -61,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerCase{"0X hex mixed case", "0X1f", 31}, IntegerCase{"negative hex", "-$10", -16},
                     IntegerCase{"leading zeros", "007", 7}, IntegerCase{"largest", "2147483647", 2147483647},
                     IntegerCase{"smallest", "-2147483648", std::numeric_limits<std::int32_t>::min()},
-                    IntegerCase{"hex largest", "$7FFFFFFF", 2147483647},
-                    IntegerCase{"letters", "abc", std::nullopt}, IntegerCase{"above range", "2147483648", std::nullopt},
+                    IntegerCase{"hex largest", "$7FFFFFFF", 2147483647}, IntegerCase{"letters", "abc", std::nullopt},
+                    IntegerCase{"above range", "2147483648", std::nullopt},
                     IntegerCase{"below range", "-2147483649", std::nullopt},
                     IntegerCase{"hex above range", "$80000000", std::nullopt},
                     IntegerCase{"many digits", "99999999999999999999999", std::nullopt},
@@ -90,9 +93,8 @@ TEST(OleDate, KnownValues) {
         QDate date;
         QTime time;
     } cases[] = {
-        {0.0, {1899, 12, 30}, {0, 0}},       {1.5, {1899, 12, 31}, {12, 0}},
-        {-1.25, {1899, 12, 29}, {6, 0}},     {kMarch5, {2024, 3, 5}, {0, 0}},
-        {kStampValue, {2024, 3, 5}, {14, 7, 9}}, {-693593.0, {1, 1, 1}, {0, 0}},
+        {0.0, {1899, 12, 30}, {0, 0}},        {1.5, {1899, 12, 31}, {12, 0}},          {-1.25, {1899, 12, 29}, {6, 0}},
+        {kMarch5, {2024, 3, 5}, {0, 0}},      {kStampValue, {2024, 3, 5}, {14, 7, 9}}, {-693593.0, {1, 1, 1}, {0, 0}},
         {2958465.5, {9999, 12, 31}, {12, 0}},
     };
     for (const auto& c : cases) {
@@ -133,8 +135,8 @@ class DateTimeRoundTrip : public testing::TestWithParam<QLocale> {};
 
 TEST_P(DateTimeRoundTrip, TextReadsBackToTheSameValue) {
     const QLocale& locale = GetParam();
-    for (const double v : {kStampValue, kMarch5, kMarch5 + 0.5, kMarch5 + (86399.0 / 86400.0), 1.0 / 86400.0, 0.0, -1.25,
-                           -693593.0, 2958465.0 + (86399.0 / 86400.0), 36525.0 + (3723.0 / 86400.0)}) {
+    for (const double v : {kStampValue, kMarch5, kMarch5 + 0.5, kMarch5 + (86399.0 / 86400.0), 1.0 / 86400.0, 0.0,
+                           -1.25, -693593.0, 2958465.0 + (86399.0 / 86400.0), 36525.0 + (3723.0 / 86400.0)}) {
         const QString text = date_time_text(v, locale);
         EXPECT_EQ(parse_date_time(text, locale), v) << text.toStdString();
         // Midnight shows the date alone.
@@ -164,7 +166,9 @@ TEST(DateTimeText, UnreadableTextsAreNamedInTheError) {
 // Fields in the order of the table's columns 1 to 10.
 using Fields = std::array<std::int16_t, 10>;
 
-Fields fields_of(const r_object& o) { return {o.kind, o.x1, o.y1, o.z1, o.x2, o.y2, o.z2, o.x3, o.y3, o.z3}; }
+Fields fields_of(const r_object& o) {
+    return {o.kind, o.x1, o.y1, o.z1, o.x2, o.y2, o.z2, o.x3, o.y3, o.z3};
+}
 
 constexpr std::int16_t kSpaces = -24544;  // "  "
 constexpr std::int16_t kA = -24511;       // "A "
@@ -178,7 +182,9 @@ struct MakeCase {
     std::array<const char*, 10> cells_after;
     const char* error = nullptr;  // the error that stopped the row, if any
 };
-void PrintTo(const MakeCase& c, std::ostream* os) { *os << c.desc; }
+void PrintTo(const MakeCase& c, std::ostream* os) {
+    *os << c.desc;
+}
 
 class MakeRow : public testing::TestWithParam<MakeCase> {};
 
@@ -203,65 +209,64 @@ TEST_P(MakeRow, FillsFieldsInColumnOrderAndPadsNameCells) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MakeRow,
-    testing::Values(
-        MakeCase{"empty row is a point at the origin named six spaces",
-                 {"", "", "", "", "", "", "", "", "", ""},
-                 {0, 0, 0, 0, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, 0},
-                 {"", "", "", "", "  ", "  ", "  ", "  ", "  ", ""}},
-        MakeCase{"point named A",
-                 {"0", "10", "-20", "30", "A", "", "", "", "", "0"},
-                 {0, 10, -20, 30, kA, kSpaces, kSpaces, kSpaces, kSpaces, 0},
-                 {"0", "10", "-20", "30", "A ", "  ", "  ", "  ", "  ", "0"}},
-        MakeCase{"line naming A gives the same three codes as the point A",
-                 {"2", "A", "", "", "B", "", "", "", "", "3"},
-                 {2, kA, kSpaces, kSpaces, -24510, kSpaces, kSpaces, kSpaces, kSpaces, 3},
-                 {"2", "A ", "  ", "  ", "B ", "  ", "  ", "  ", "  ", "3"}},
-        MakeCase{"15 in the last column of a triangle is a name part",
-                 {"3", "a", "b", "c", "d", "e", "f", "g", "h", "15"},
-                 {3, -24479, -24478, -24477, -24476, -24475, -24474, -24473, -24472, k15},
-                 {"3", "a ", "b ", "c ", "d ", "e ", "f ", "g ", "h ", "15"}},
-        MakeCase{"15 in the last column of a line is its size",
-                 {"2", "A", "", "", "A", "", "", "", "", "15"},
-                 {2, kA, kSpaces, kSpaces, kA, kSpaces, kSpaces, kSpaces, kSpaces, 15},
-                 {"2", "A ", "  ", "  ", "A ", "  ", "  ", "  ", "  ", "15"}},
-        MakeCase{"kind 65539 is a triangle",
-                 {"65539", "15", "", "", "", "", "", "", "", ""},
-                 {3, k15, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces},
-                 {"65539", "15", "  ", "  ", "  ", "  ", "  ", "  ", "  ", "  "}},
-        MakeCase{"kind 65536 is a point",
-                 {"65536", "15", "", "", "", "", "", "", "", ""},
-                 {0, 15, 0, 0, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, 0},
-                 {"65536", "15", "", "", "  ", "  ", "  ", "  ", "  ", ""}},
-        MakeCase{"coordinates keep their low 16 bits",
-                 {"0", "40000", "-65537", "$1F", "", "", "", "", "", "0x1F"},
-                 {0, -25536, -1, 31, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, 31},
-                 {"0", "40000", "-65537", "$1F", "  ", "  ", "  ", "  ", "  ", "0x1F"}},
-        MakeCase{"characters after the second are ignored and stay",
-                 {"1", "ABC", "", "", "Яблоко", "", "", "", "", "0"},
-                 {1, -15807, kSpaces, kSpaces, static_cast<std::int16_t>(0xDF + 256 * 0xE1 - 32768), kSpaces, kSpaces,
-                  kSpaces, kSpaces, 0},
-                 {"1", "ABC", "  ", "  ", "Яблоко", "  ", "  ", "  ", "  ", "0"}},
-        MakeCase{"negative kind reads the size column as a name part",
-                 {"-1", "", "", "", "", "", "", "", "", "7"},
-                 {-1, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, -24521},
-                 {"-1", "  ", "  ", "  ", "  ", "  ", "  ", "  ", "  ", "7 "}},
-        MakeCase{"letters in a point's x1 stop the row there",
-                 {"0", "abc", "", "", "", "", "", "", "", ""},
-                 {0, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched,
-                  kUntouched},
-                 {"0", "abc", "", "", "", "", "", "", "", ""},
-                 "'abc' is not a valid integer value"},
-        MakeCase{"a bad size stops the row after the name cells were padded",
-                 {"0", "1", "2", "3", "P", "", "", "", "", "big"},
-                 {0, 1, 2, 3, -24496, kSpaces, kSpaces, kSpaces, kSpaces, kUntouched},
-                 {"0", "1", "2", "3", "P ", "  ", "  ", "  ", "  ", "big"},
-                 "'big' is not a valid integer value"},
-        MakeCase{"a bad kind stops before any coordinate",
-                 {"x", "", "", "", "", "", "", "", "", ""},
-                 {kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched,
-                  kUntouched, kUntouched},
-                 {"x", "", "", "", "", "", "", "", "", ""},
-                 "'x' is not a valid integer value"}));
+    testing::Values(MakeCase{"empty row is a point at the origin named six spaces",
+                             {"", "", "", "", "", "", "", "", "", ""},
+                             {0, 0, 0, 0, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, 0},
+                             {"", "", "", "", "  ", "  ", "  ", "  ", "  ", ""}},
+                    MakeCase{"point named A",
+                             {"0", "10", "-20", "30", "A", "", "", "", "", "0"},
+                             {0, 10, -20, 30, kA, kSpaces, kSpaces, kSpaces, kSpaces, 0},
+                             {"0", "10", "-20", "30", "A ", "  ", "  ", "  ", "  ", "0"}},
+                    MakeCase{"line naming A gives the same three codes as the point A",
+                             {"2", "A", "", "", "B", "", "", "", "", "3"},
+                             {2, kA, kSpaces, kSpaces, -24510, kSpaces, kSpaces, kSpaces, kSpaces, 3},
+                             {"2", "A ", "  ", "  ", "B ", "  ", "  ", "  ", "  ", "3"}},
+                    MakeCase{"15 in the last column of a triangle is a name part",
+                             {"3", "a", "b", "c", "d", "e", "f", "g", "h", "15"},
+                             {3, -24479, -24478, -24477, -24476, -24475, -24474, -24473, -24472, k15},
+                             {"3", "a ", "b ", "c ", "d ", "e ", "f ", "g ", "h ", "15"}},
+                    MakeCase{"15 in the last column of a line is its size",
+                             {"2", "A", "", "", "A", "", "", "", "", "15"},
+                             {2, kA, kSpaces, kSpaces, kA, kSpaces, kSpaces, kSpaces, kSpaces, 15},
+                             {"2", "A ", "  ", "  ", "A ", "  ", "  ", "  ", "  ", "15"}},
+                    MakeCase{"kind 65539 is a triangle",
+                             {"65539", "15", "", "", "", "", "", "", "", ""},
+                             {3, k15, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces},
+                             {"65539", "15", "  ", "  ", "  ", "  ", "  ", "  ", "  ", "  "}},
+                    MakeCase{"kind 65536 is a point",
+                             {"65536", "15", "", "", "", "", "", "", "", ""},
+                             {0, 15, 0, 0, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, 0},
+                             {"65536", "15", "", "", "  ", "  ", "  ", "  ", "  ", ""}},
+                    MakeCase{"coordinates keep their low 16 bits",
+                             {"0", "40000", "-65537", "$1F", "", "", "", "", "", "0x1F"},
+                             {0, -25536, -1, 31, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, 31},
+                             {"0", "40000", "-65537", "$1F", "  ", "  ", "  ", "  ", "  ", "0x1F"}},
+                    MakeCase{"characters after the second are ignored and stay",
+                             {"1", "ABC", "", "", "Яблоко", "", "", "", "", "0"},
+                             {1, -15807, kSpaces, kSpaces, static_cast<std::int16_t>(0xDF + 256 * 0xE1 - 32768),
+                              kSpaces, kSpaces, kSpaces, kSpaces, 0},
+                             {"1", "ABC", "  ", "  ", "Яблоко", "  ", "  ", "  ", "  ", "0"}},
+                    MakeCase{"negative kind reads the size column as a name part",
+                             {"-1", "", "", "", "", "", "", "", "", "7"},
+                             {-1, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, -24521},
+                             {"-1", "  ", "  ", "  ", "  ", "  ", "  ", "  ", "  ", "7 "}},
+                    MakeCase{"letters in a point's x1 stop the row there",
+                             {"0", "abc", "", "", "", "", "", "", "", ""},
+                             {0, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched,
+                              kUntouched, kUntouched},
+                             {"0", "abc", "", "", "", "", "", "", "", ""},
+                             "'abc' is not a valid integer value"},
+                    MakeCase{"a bad size stops the row after the name cells were padded",
+                             {"0", "1", "2", "3", "P", "", "", "", "", "big"},
+                             {0, 1, 2, 3, -24496, kSpaces, kSpaces, kSpaces, kSpaces, kUntouched},
+                             {"0", "1", "2", "3", "P ", "  ", "  ", "  ", "  ", "big"},
+                             "'big' is not a valid integer value"},
+                    MakeCase{"a bad kind stops before any coordinate",
+                             {"x", "", "", "", "", "", "", "", "", ""},
+                             {kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched,
+                              kUntouched, kUntouched, kUntouched},
+                             {"x", "", "", "", "", "", "", "", "", ""},
+                             "'x' is not a valid integer value"}));
 
 TEST(MakeRowTime, ABadTimeStampStopsTheRowBeforeAnyField) {
     RowCells cells;

@@ -76,7 +76,7 @@ TEST_F(ObjectTable, StartsWithTitlesAndOneStampedRowThatMakesAnUnnamedPoint) {
     start();
     EXPECT_EQ(ob().windowTitle(), QStringLiteral("объекты"));
     ASSERT_EQ(ob().row_count(), 2);
-    const QStringList titles = {"time объекта", "what item", "x1", "y1", "z1", "x2",
+    const QStringList titles = {"time объекта", "what item", "x1", "y1", "z1",        "x2",
                                 "y2",           "z2",        "x3", "y3", "z3(размер)"};
     for (int c = 0; c < 11; ++c) EXPECT_EQ(ob().cell(c, 0), titles[c]);
     const double now = ole_date(QDateTime::currentDateTime());
@@ -145,7 +145,7 @@ TEST_F(ObjectTable, MakeStopsAtTheFirstBadCellKeepingWhatItDid) {
     click("b_a_row");
     click("b_a_row");
     fill_row(1, {"2", "A", "", "", "B"});
-    fill_row(2, {"0", "abc", "", "", "P"});
+    fill_row(2, {"0", "1", "2", "3", "P", "", "", "", "", "abc"});
     model.objects.assign(7, r_object{});
 
     EXPECT_THROW(ob().make1Click(), Error);
@@ -155,21 +155,23 @@ TEST_F(ObjectTable, MakeStopsAtTheFirstBadCellKeepingWhatItDid) {
     ASSERT_EQ(model.objects.size(), 3u);
     EXPECT_EQ(model.objects[0].kind, 2);
     EXPECT_EQ(model.objects[0].x1, pair_code(QStringLiteral("A ")));
-    EXPECT_EQ(model.objects[1].x1, 0);  // the new record, not yet filled past its kind
+    EXPECT_EQ(model.objects[1].x1, 1);
+    EXPECT_EQ(model.objects[1].z3, 0);  // the failing cell's field is left as it was
     EXPECT_EQ(ob().cell(2, 1), QStringLiteral("A "));
     EXPECT_EQ(ob().cell(3, 1), QStringLiteral("  "));
-    EXPECT_EQ(ob().cell(5, 2), QStringLiteral("P"));  // after the failing cell
-    EXPECT_EQ(ob().cell(5, 3), QString());
+    EXPECT_EQ(ob().cell(5, 2), QStringLiteral("P "));  // padded before the failing cell
+    EXPECT_EQ(ob().cell(9, 2), QStringLiteral("  "));
+    EXPECT_EQ(ob().cell(5, 3), QString());  // the row after it is not reached
 
     // A bad time stamp is named the same way, and a save after a failed make writes nothing.
-    ob().set_cell(2, 2, QStringLiteral("0x1F"));
+    ob().set_cell(10, 2, QStringLiteral("0x1F"));
     ob().set_cell(0, 3, QStringLiteral("never"));
     const QString target = dir.filePath(QStringLiteral("never.obj_i"));
     dialogs.file_answers.push_back(target);
     trigger("save1");
     ASSERT_EQ(dialogs.errors().size(), 2u);
     EXPECT_EQ(dialogs.errors()[1], QStringLiteral("'never' is not a valid date and time"));
-    EXPECT_EQ(model.objects[1].x1, 31);
+    EXPECT_EQ(model.objects[1].z3, 31);
     EXPECT_FALSE(QFile::exists(target));
 }
 
