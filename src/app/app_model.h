@@ -2,10 +2,14 @@
 // The program's state, owned here rather than by windows: each window holds a
 // reference to what it owns or reads.
 
+#include "core/profile_file.h"
 #include "core/scene.h"
 #include "core/view_state.h"
 
 #include <QString>
+
+#include <cstdint>
+#include <vector>
 
 namespace derovar {
 
@@ -16,6 +20,13 @@ struct AppModel {
 
     a_pole_s objects;  // the scene list, rebuilt from the object table by "make"
     ViewState view;    // shared by the main window's commands
+
+    // Viewer profiles, kept by the profile window; `user_index` is the current one and
+    // lies inside the list whenever the list is not empty (0 when it is empty).
+    std::vector<r_user> users;
+    std::int32_t user_index = 0;
+    // Screen pixels per centimetre; 0 until calibrated.
+    std::uint32_t ppcm = 0;
 
     [[nodiscard]] QString data_file(const QString& name) const { return data_dir + QLatin1Char('/') + name; }
 };

@@ -20,6 +20,7 @@ AppWindows::AppWindows(AppModel& model, Dialogs& dialogs) {
     settings = std::make_unique<Tfm_set>(model, dialogs, monitor.get());
     settings->show();
     monitor->set_focus_window(settings.get());
+    settings->set_main_window(main.get());
     main->set_side_windows(about.get(), ob.get(), monitor.get(), settings.get());
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+// Numbers typed by the user or kept in text files, read and written the way the
+// program always has: the locale gives the decimal separator, surrounding blanks are
+// ignored, anything else that is not a number is refused with the standard text.
+
+#include <QLocale>
+#include <QString>
+
+#include <cstdint>
+
+namespace derovar {
+
+// A decimal integer from -2147483648 to 2147483647: optional sign, digits.
+// Throws Error("'<text>' is not a valid integer value").
+std::int32_t parse_int(const QString& text);
+
+// [sign] digits [separator digits] [(E|e) [sign] digits], with at least one digit
+// before the exponent; the separator is the locale's decimal point. A number beyond
+// the range of double is refused too. Throws Error("'<text>' is not a valid floating
+// point value").
+double parse_float(const QString& text, const QLocale& locale);
+
+// The general format with up to 15 significant digits: fixed notation when the
+// decimal exponent lies in -5..14 (0.5, -2.25, 123456789012345), otherwise
+// scientific without a plus sign or leading zeros in the exponent (1E300, 1.5E-7);
+// trailing zeros dropped. Infinities and NaNs read "INF", "-INF", "NAN".
+QString general_float_text(double value, const QLocale& locale);
+
+}  // namespace derovar
