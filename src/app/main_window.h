@@ -10,6 +10,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QButtonGroup;
@@ -52,6 +53,9 @@ public:
     bool command(const std::function<void()>& body);
 
     [[nodiscard]] AppModel& model() { return model_; }
+
+    // How many times the anaglyph has been recomposed since start (each run of tbChange).
+    [[nodiscard]] int recomposition_count() const { return recompositions_; }
     [[nodiscard]] Dialogs& dialogs() { return dialogs_; }
 
     // Handlers, named after their control and event.
@@ -126,6 +130,15 @@ private:
     void build_menus();
     void build_controls();
     void connect_handlers();
+
+    // Picture files (main_window_files.cpp). The open dialog `od` and the save
+    // dialog `sd` each offer the name last chosen in them.
+    std::optional<QString> ask_open(const QString& title);
+    std::optional<QString> ask_save(const QString& title);
+    void show_unrestorable_flat();
+    QString od_name_;
+    QString sd_name_;
+    int recompositions_ = 0;
 
     AppModel& model_;
     Dialogs& dialogs_;

@@ -1,0 +1,350 @@
+#include "core/bmp_file.h"
+#include "core/recompose.h"
+#include "support/app_fixture.h"
+#include "support/file_limit.h"
+
+#include <QAction>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTabWidget>
+
+#include <random>
+
+using namespace derovar;
+
+namespace {
+
+Raster scattered(int w, int h, std::uint32_t seed) {
+    Raster r(w, h);
+    std::mt19937 gen(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) r.set_pixel(x, y, gen() & 0xFFFFFF);
+    return r;
+}
+
+bool all_white(const Raster& r) {
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x)
+            if (r.pixel(x, y) != 0xFFFFFF) return false;
+    return true;
+}
+
+class PictureFiles : public AppFixture {
+protected:
+    void SetUp() override { start(); }
+
+    QString file(const QString& name) { return dir.path() + QLatin1Char('/') + name; }
+    QString save(const QString& name, const Raster& p) {
+        write_bmp(file(name).toStdString(), p);
+        return file(name);
+    }
+    void trigger(const char* action) { find<QAction>(action)->trigger(); }
+    QSize page_size(int index) { return find<QTabWidget>("Pc")->widget(index)->size(); }
+    Raster& picture(const char* view) { return find<PictureView>(view)->picture(); }
+    QSlider* tb() { return find<QSlider>("tb"); }
+    QSlider* tbv() { return find<QSlider>("tbv"); }
+
+    // The window state a failed or cancelled command must leave alone.
+    void set_pictures() {
+        find<PictureView>("I_l")->set_picture(scattered(9, 8, 1));
+        find<PictureView>("I_r")->set_picture(scattered(9, 8, 2));
+        find<PictureView>("i_pl")->set_picture(scattered(4, 4, 3));
+        find<PictureView>("i_iv")->set_picture(scattered(9, 8, 4));
+    }
+    void expect_pictures_unchanged() {
+        EXPECT_EQ(picture("I_l"), scattered(9, 8, 1));
+        EXPECT_EQ(picture("I_r"), scattered(9, 8, 2));
+        EXPECT_EQ(picture("i_pl"), scattered(4, 4, 3));
+        EXPECT_EQ(picture("i_iv"), scattered(9, 8, 4));
+    }
+};
+
+TEST_F(PictureFiles, TrackBarsRecomposeWithTheirShiftAndResetTheCursorState) {
+    const Raster l = scattered(60, 45, 1), r = scattered(60, 45, 2);
+    find<PictureView>("I_l")->set_picture(l);
+    find<PictureView>("I_r")->set_picture(r);
+    const struct {
+        int tb, tbv;
+        const char* text;
+    } cases[] = {{30, 25, "смещение 5:-5"}, {0, 20, "смещение -25:0"}, {25, 0, "смещение 0:20"},
+                 {25, 40, "смещение 0:-20"}, {50, 3, "смещение 25:17"}, {25, 20, "смещение 0:0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        model.view.under_cursor = Raster(3, 3);
+        model.view.cursor_x = 7;
+        model.view.cursor_y = 8;
+        model.view.depth_map.fill(5);
+        tb()->setValue(c.tb);
+        tbv()->setValue(c.tbv);
+        EXPECT_EQ(picture("i_iv"), recompose(l, r, c.tb - 25, c.tbv - 20));
+        EXPECT_EQ(form().status(1), QString::fromUtf8(c.text));
+        EXPECT_EQ(form().status(0), QStringLiteral("готово"));
+        EXPECT_TRUE(model.view.under_cursor.empty());
+        EXPECT_EQ(model.view.cursor_x, 0);
+        EXPECT_EQ(model.view.cursor_y, 0);
+        const PictureView* iv = find<PictureView>("i_iv");
+        EXPECT_EQ(model.view.depth_map, Raster(iv->width(), iv->height(), kWhite));
+        EXPECT_FALSE(model.view.busy);
+    }
+}
+
+TEST_F(PictureFiles, RecomposingInsideAnotherCommandKeepsBusySet) {
+    model.view.busy = true;
+    tb()->setValue(30);
+    EXPECT_TRUE(model.view.busy);
+    EXPECT_EQ(form().status(1), QStringLiteral("смещение 5:0"));
+    model.view.busy = false;
+    tb()->setValue(31);
+    EXPECT_FALSE(model.view.busy);
+}
+
+TEST_F(PictureFiles, ResetButtonRecomposesOnceForItselfAndOnceForEachBarItMoves) {
+    const struct {
+        int tb, tbv, runs;
+    } cases[] = {{25, 20, 1}, {30, 20, 2}, {25, 5, 2}, {0, 40, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tb << "," << c.tbv);
+        tb()->setValue(c.tb);
+        tbv()->setValue(c.tbv);
+        const int before = form().recomposition_count();
+        find<QPushButton>("b_v")->click();
+        EXPECT_EQ(form().recomposition_count() - before, c.runs);
+        EXPECT_EQ(tb()->value(), 25);
+        EXPECT_EQ(tbv()->value(), 20);
+        EXPECT_EQ(form().status(1), QStringLiteral("смещение 0:0"));
+    }
+}
+
+TEST_F(PictureFiles, PairLoadWithBothDialogsCancelledGivesWhitePictures) {
+    for (const bool real_size : {true, false}) {
+        SCOPED_TRACE(real_size ? "Yes" : "No");
+        dialogs.shown.clear();
+        dialogs.file_answers = {std::nullopt, std::nullopt};
+        dialogs.yes_no_answers = {real_size};
+        trigger("N3");
+        ASSERT_EQ(dialogs.shown.size(), 3u);
+        EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("загрузим левое изображение"));
+        EXPECT_EQ(dialogs.shown[0].request.filter, QStringLiteral("bitmap|*.bmp|all|*.*"));
+        EXPECT_EQ(dialogs.shown[0].request.folder, dir.path());
+        EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("загрузим правое изображение"));
+        EXPECT_EQ(dialogs.shown[2].text, QStringLiteral("реальный размер?"));
+        EXPECT_EQ(dialogs.shown[2].caption, QStringLiteral("что скажите?"));
+
+        const QSize size = real_size ? find<QTabWidget>("Pc")->size() : page_size(1);
+        for (const char* view : {"I_l", "I_r", "i_iv"}) {
+            EXPECT_EQ(picture(view).width(), size.width()) << view;
+            EXPECT_EQ(picture(view).height(), size.height()) << view;
+            EXPECT_TRUE(all_white(picture(view))) << view;
+        }
+        // The flat view: white at the tab's size with the notice from its centre on.
+        const Raster& flat = picture("i_pl");
+        ASSERT_EQ(QSize(flat.width(), flat.height()), page_size(3));
+        bool text_after_centre = false, text_before_centre = false;
+        for (int y = 0; y < flat.height(); ++y)
+            for (int x = 0; x < flat.width(); ++x)
+                if (flat.pixel(x, y) != 0xFFFFFF)
+                    (x >= flat.width() / 2 && y >= flat.height() / 2 ? text_after_centre : text_before_centre) = true;
+        EXPECT_TRUE(text_after_centre);
+        EXPECT_FALSE(text_before_centre);
+        EXPECT_EQ(form().status(1), QStringLiteral("рисунок загружен"));
+        EXPECT_EQ(form().status(0), QStringLiteral("готово"));
+        EXPECT_FALSE(model.view.busy);
+    }
+}
+
+TEST_F(PictureFiles, PairLoadAtRealSizeOrStretchedToTheTabs) {
+    const Raster l = scattered(7, 5, 11), r = scattered(6, 9, 12);
+    const QString lf = save(QStringLiteral("left.bmp"), l), rf = save(QStringLiteral("right"), r);
+    tb()->setValue(30);
+
+    dialogs.file_answers = {lf, rf};
+    dialogs.yes_no_answers = {true};
+    trigger("N3");
+    EXPECT_EQ(picture("I_l"), l);
+    EXPECT_EQ(picture("I_r"), r);
+    EXPECT_EQ(picture("i_iv"), recompose(l, r, 5, 0));
+    // The second dialog starts with the name chosen in the first.
+    EXPECT_EQ(dialogs.shown[1].request.initial_name, lf);
+
+    dialogs.file_answers = {lf, rf};
+    dialogs.yes_no_answers = {false};
+    trigger("N3");
+    const QSize size = page_size(1);
+    for (const auto& [view, src] : {std::pair{"I_l", &l}, std::pair{"I_r", &r}}) {
+        const Raster& p = picture(view);
+        ASSERT_EQ(QSize(p.width(), p.height()), size) << view;
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x)
+                ASSERT_EQ(p.pixel(x, y), src->pixel(x * src->width() / p.width(), y * src->height() / p.height()))
+                    << view << " " << x << "," << y;
+    }
+    EXPECT_EQ(picture("i_iv"), recompose(picture("I_l"), picture("I_r"), 5, 0));
+}
+
+TEST_F(PictureFiles, FailedPairLoadChangesNothingAndClearsBusy) {
+    const QString garbage = file(QStringLiteral("garbage.bmp"));
+    {
+        QFile f(garbage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BM this is not a picture at all");
+    }
+    const QString missing = file(QStringLiteral("missing.bmp"));
+    const struct {
+        std::optional<QString> left, right;
+        QString error;
+    } cases[] = {{missing, std::nullopt, QStringLiteral("Cannot open file ") + missing},
+                 {std::nullopt, garbage, QStringLiteral("Bitmap image is not valid")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        set_pictures();
+        form().set_status(1, QStringLiteral("прежний"));
+        dialogs.shown.clear();
+        dialogs.file_answers = {c.left, c.right};
+        trigger("N3");
+        ASSERT_EQ(dialogs.errors().size(), 1u);
+        EXPECT_EQ(dialogs.errors()[0], c.error);
+        // The load ends at the failing file: no further dialog, no question.
+        ASSERT_EQ(dialogs.shown.size(), c.left ? 2u : 3u);
+        EXPECT_EQ(dialogs.shown[c.left ? 0 : 1].kind, QStringLiteral("open"));
+        EXPECT_EQ(dialogs.shown.back().kind, QStringLiteral("error"));
+        expect_pictures_unchanged();
+        EXPECT_EQ(form().status(1), QStringLiteral("прежний"));
+        EXPECT_FALSE(model.view.busy);
+        dialogs.file_answers.clear();
+    }
+}
+
+TEST_F(PictureFiles, AnaglyphLoadSplitsIntoGreyPicturesAndRecomposes) {
+    Raster a(4, 3, kWhite);
+    a.set_pixel(0, 0, kRed);
+    a.set_pixel(1, 0, kAqua);
+    a.set_pixel(2, 0, kBlack);
+    a.set_pixel(3, 0, 10 | 21 << 8 | 40 << 16);
+    const QString name = save(QStringLiteral("anaglyph.bmp"), a);
+    find<QTabWidget>("Pc")->setCurrentIndex(3);
+    dialogs.file_answers = {name};
+    dialogs.yes_no_answers = {true};
+    trigger("N5");
+    ASSERT_TRUE(dialogs.errors().empty());
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("загрузим анаглифное изображение"));
+    EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("реальный размер?"));
+    EXPECT_EQ(dialogs.shown[1].caption, QStringLiteral("что скажете?"));
+
+    const std::int32_t left[] = {0xFFFFFF, 0, 0, 0x0A0A0A}, right[] = {0, 0xFFFFFF, 0, 0x1E1E1E};
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(picture("I_l").pixel(x, 0), left[x]) << x;
+        EXPECT_EQ(picture("I_r").pixel(x, 0), right[x]) << x;
+        EXPECT_EQ(picture("I_l").pixel(x, 2), 0xFFFFFF);
+    }
+    EXPECT_EQ(picture("i_iv"), recompose(split_eye(a, Eye::Left), split_eye(a, Eye::Right), 0, 0));
+    EXPECT_EQ(picture("i_iv").pixel(3, 0), 10 | 30 << 8 | 30 << 16);
+    EXPECT_EQ(QSize(picture("i_pl").width(), picture("i_pl").height()), page_size(3));
+    EXPECT_EQ(find<QTabWidget>("Pc")->currentIndex(), 3);
+    EXPECT_EQ(form().status(1), QStringLiteral("готов"));
+    EXPECT_EQ(form().status(0), QStringLiteral("рисунок построен"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^время построения: \\d+:\\d\\d:\\d\\d$"))
+                    .match(form().status(2))
+                    .hasMatch())
+        << form().status(2).toStdString();
+    EXPECT_FALSE(model.view.busy);
+}
+
+TEST_F(PictureFiles, AnaglyphLoadProgressFollowsTheColumnsAndStretchFillsTab0) {
+    for (const auto& [width, maximum] : {std::pair{1, 0}, std::pair{25, 2}, std::pair{31, 3}}) {
+        SCOPED_TRACE(width);
+        const QString name = save(QStringLiteral("a%1.bmp").arg(width), scattered(width, 4, 5));
+        dialogs.file_answers = {name};
+        dialogs.yes_no_answers = {true};
+        trigger("N5");
+        EXPECT_EQ(find<QProgressBar>("pb")->maximum(), maximum);
+        EXPECT_EQ(find<QProgressBar>("pb")->value(), maximum);
+        EXPECT_EQ(picture("I_l").width(), width);
+    }
+    dialogs.file_answers = {file(QStringLiteral("a25.bmp"))};
+    dialogs.yes_no_answers = {false};
+    trigger("N5");
+    EXPECT_EQ(QSize(picture("i_iv").width(), picture("i_iv").height()), page_size(0));
+    EXPECT_EQ(picture("I_r").width(), page_size(0).width());
+}
+
+TEST_F(PictureFiles, CancelledOrFailedAnaglyphLoadChangesNoPicture) {
+    set_pictures();
+    form().set_status(1, QStringLiteral("прежний"));
+    dialogs.file_answers = {std::nullopt};
+    trigger("N5");
+    expect_pictures_unchanged();
+    EXPECT_EQ(form().status(1), QStringLiteral("прежний"));
+
+    dialogs.file_answers = {file(QStringLiteral("absent.bmp"))};
+    trigger("N5");
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(dialogs.errors()[0], QStringLiteral("Cannot open file ") + file(QStringLiteral("absent.bmp")));
+    expect_pictures_unchanged();
+    EXPECT_EQ(form().status(1), QStringLiteral("строю рисунок"));
+    EXPECT_FALSE(model.view.busy);
+}
+
+TEST_F(PictureFiles, AnaglyphIsSavedWithoutTheCursor) {
+    const Raster clean = scattered(20, 15, 6);
+    Raster with_cursor = clean;
+    with_cursor.fill_rect({5, 4, 9, 7}, kWhite);
+    find<PictureView>("i_iv")->set_picture(with_cursor);
+    model.view.under_cursor = Raster(4, 3);
+    copy_rect(model.view.under_cursor, {0, 0, 4, 3}, clean, {5, 4, 9, 7});
+    model.view.cursor_x = 5;
+    model.view.cursor_y = 4;
+
+    dialogs.file_answers = {file(QStringLiteral("anaglyph"))};
+    trigger("savepicture1");
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("сохраним анаглиф"));
+    EXPECT_EQ(read_picture(file(QStringLiteral("anaglyph")).toStdString()), clean);
+    EXPECT_EQ(picture("i_iv"), clean);
+    EXPECT_EQ(model.view.cursor_x, 5);
+    EXPECT_EQ(model.view.under_cursor.width(), 4);
+
+    // Cancelled: the cursor is off the picture all the same.
+    find<PictureView>("i_iv")->set_picture(with_cursor);
+    dialogs.file_answers = {std::nullopt};
+    trigger("savepicture1");
+    EXPECT_EQ(picture("i_iv"), clean);
+}
+
+TEST_F(PictureFiles, PairAndFlatSavesWriteTheirViews) {
+    set_pictures();
+    dialogs.file_answers = {file(QStringLiteral("l.bmp")), file(QStringLiteral("r.bmp")), file(QStringLiteral("flat"))};
+    trigger("save1");
+    trigger("N2");
+    ASSERT_TRUE(dialogs.errors().empty());
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("сохраним левое изображение"));
+    EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("сохраним правое изображение"));
+    EXPECT_EQ(dialogs.shown[1].request.initial_name, file(QStringLiteral("l.bmp")));
+    EXPECT_EQ(dialogs.shown[2].text, QStringLiteral("сохраним плоское изображение"));
+    EXPECT_EQ(read_picture(file(QStringLiteral("l.bmp")).toStdString()), picture("I_l"));
+    EXPECT_EQ(read_picture(file(QStringLiteral("r.bmp")).toStdString()), picture("I_r"));
+    EXPECT_EQ(read_picture(file(QStringLiteral("flat")).toStdString()), picture("i_pl"));
+
+    // Cancelling the left dialog still offers the right one.
+    dialogs.file_answers = {std::nullopt, file(QStringLiteral("r2.bmp"))};
+    trigger("save1");
+    EXPECT_EQ(read_picture(file(QStringLiteral("r2.bmp")).toStdString()), picture("I_r"));
+}
+
+TEST_F(PictureFiles, FailedSaveKeepsTheOldFileAndSaysCannotCreate) {
+    const Raster old_picture = scattered(5, 5, 9);
+    const QString name = save(QStringLiteral("old.bmp"), old_picture);
+    find<PictureView>("I_l")->set_picture(scattered(300, 300, 10));
+    dialogs.file_answers = {name, file(QStringLiteral("never.bmp"))};
+    {
+        FileSizeLimit limit(4096);
+        trigger("save1");
+    }
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(dialogs.errors()[0], QStringLiteral("Cannot create file ") + name);
+    EXPECT_EQ(read_picture(name.toStdString()), old_picture);
+    // A failed left picture ends the command: the right one is not offered.
+    EXPECT_EQ(dialogs.file_answers.size(), 1u);
+}
+
+}  // namespace
