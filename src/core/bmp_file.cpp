@@ -7,13 +7,27 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace derovar {
 
 namespace {
-std::uint32_t le32(const Bytes& b, std::size_t at) {
+// The bytes of a file being decoded, owned elsewhere (a Bytes or a mapping).
+struct View {
+    const std::uint8_t* p;
+    std::size_t n;
+    [[nodiscard]] std::size_t size() const { return n; }
+    std::uint8_t operator[](std::size_t i) const { return p[i]; }
+};
+
+std::uint32_t le32(View b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
-std::uint16_t le16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
+std::uint16_t le16(View b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
 
 void put32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -26,7 +40,7 @@ void put16(Bytes& b, std::size_t at, std::uint16_t v) {
 // False for a BMP file whose uncompressed pixel rows reach past its end. Qt
 // accepts such a file and leaves the missing rows undefined. Headers that cannot
 // be sized here (compressed data, odd header sizes) are left to Qt's checks.
-bool uncompressed_rows_complete(const Bytes& b) {
+bool uncompressed_rows_complete(View b) {
     if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return true;
     const std::uint64_t offset = le32(b, 10);
     const std::uint32_t header = le32(b, 14);
@@ -57,7 +71,7 @@ bool uncompressed_rows_complete(const Bytes& b) {
 // becomes 248), so the whitest colour of such a file would not be white. The
 // channel is widened here by scaling instead, raw * 255 / (2^n - 1) rounded, as
 // the format intends. Returns false when the file is no 16-bit BMP.
-bool widen_16bit_channels(const Bytes& b, Raster& picture) {
+bool widen_16bit_channels(View b, Raster& picture) {
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
     const std::uint32_t header = le32(b, 14);
     if (header < 40 || le16(b, 28) != 16) return false;
@@ -88,11 +102,40 @@ bool widen_16bit_channels(const Bytes& b, Raster& picture) {
     }
     return true;
 }
-}  // namespace
+// The common plain file, 24 or 32 bits per pixel without compression, decoded
+// straight from its bytes; the same pixels as Qt's reader gives, without its
+// intermediate pictures. Returns false for every other file, which Qt then reads.
+bool decode_plain_rgb(View b, Raster& out) {
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+    const std::uint32_t header = le32(b, 14);
+    if (header != 40 && header != 52 && header != 56 && header != 108 && header != 124) return false;
+    const std::int64_t width = static_cast<std::int32_t>(le32(b, 18));
+    const std::int64_t signed_height = static_cast<std::int32_t>(le32(b, 22));
+    const std::uint32_t bits = le16(b, 28);
+    if (le16(b, 26) != 1 || (bits != 24 && bits != 32) || le32(b, 30) != 0) return false;
+    const std::int64_t height = signed_height < 0 ? -signed_height : signed_height;
+    // Qt refuses pictures over 256 MB; those go to it and are refused there.
+    if (width <= 0 || height <= 0 || width * height > (std::int64_t{1} << 26)) return false;
+    const std::uint64_t offset = le32(b, 10);
+    const std::uint64_t bytes_per_pixel = bits / 8;
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+    if (offset < 14 + header || offset + stride * static_cast<std::uint64_t>(height) > b.size()) return false;
+    out.reset(static_cast<int>(width), static_cast<int>(height));
+    for (int y = 0; y < out.height(); ++y) {
+        const std::uint64_t stored = signed_height < 0 ? static_cast<std::uint64_t>(y) : static_cast<std::uint64_t>(height - 1 - y);
+        const std::uint8_t* s = b.p + offset + stored * stride;
+        std::uint32_t* d = out.row(y);
+        for (int x = 0; x < out.width(); ++x, s += bytes_per_pixel)
+            d[x] = Raster::kOpaque | s[2] | static_cast<std::uint32_t>(s[1]) << 8 | static_cast<std::uint32_t>(s[0]) << 16;
+    }
+    return true;
+}
 
-Raster decode_picture(const Bytes& bytes) {
-    if (bytes.empty() || !uncompressed_rows_complete(bytes)) throw Error(errors::bitmap_not_valid);
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+Raster decode_view(View bytes) {
+    Raster plain;
+    if (decode_plain_rgb(bytes, plain)) return plain;
+    if (bytes.size() == 0 || !uncompressed_rows_complete(bytes)) throw Error(errors::bitmap_not_valid);
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.p),
                                               static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -114,7 +157,33 @@ Raster decode_picture(const Bytes& bytes) {
     return picture;
 }
 
+}  // namespace
+
+Raster decode_picture(const Bytes& bytes) { return decode_view({bytes.data(), bytes.size()}); }
+
 Raster read_picture(const std::string& path) {
+    // A regular file is read whole into a buffer of its size, without growing a
+    // vector chunk by chunk; anything else (or a file that changes size while it
+    // is read) takes the general path.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Error(errors::cannot_open_file(path));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size]);
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::read(fd, buffer.get() + done, size - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (done == size) return decode_view({buffer.get(), size});
+    }
     Bytes bytes;
     try {
         bytes = read_file(path);

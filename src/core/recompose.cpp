@@ -45,10 +45,11 @@ Raster split_eye(const Raster& anaglyph, Eye eye, const std::function<void(int)>
     const int w = anaglyph.width();
     const int h = anaglyph.height();
     Raster out(w, h);
-    // Walking a picture column by column jumps a whole row per pixel; strips of
-    // 16 columns (one cache line of each row) keep the walk fast while the caller
+    // Walking a picture column by column jumps a whole row per pixel, which on a
+    // large picture misses the cache and the TLB at every step. Wide strips of
+    // columns, row by row inside a strip, read memory in order while the caller
     // still sees every column finish in order.
-    constexpr int kStrip = 16;
+    constexpr int kStrip = 1024;
     for (int x0 = 0; x0 < w; x0 += kStrip) {
         const int x1 = std::min(x0 + kStrip, w);
         for (int y = 0; y < h; ++y) {

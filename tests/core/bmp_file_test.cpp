@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -193,6 +194,42 @@ TEST(BmpRead, CutShortOrGarbageFilesAreNotValidBitmaps) {
 TEST(BmpRead, OtherPictureFormatsLoadToo) {
     const Raster png = read_picture(kSuite + "html/rgb24.png");
     EXPECT_EQ(png, read_picture(kSuite + "g/rgb24.bmp"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BmpRead, TopDownAnd32BitPlainFilesReadLikeQtReadsThem) {
+    Raster p(5, 3);
+    std::mt19937 gen(9);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) p.set_pixel(x, y, gen());
+    const Bytes bottom_up = encode_bmp24(p);
+    // The same picture stored top row first, announced by a negative height.
+    Bytes top_down = bottom_up;
+    const std::size_t stride = 16;
+    for (std::size_t y = 0; y < 3; ++y)
+        std::copy_n(bottom_up.begin() + static_cast<std::ptrdiff_t>(54 + (2 - y) * stride), stride,
+                    top_down.begin() + static_cast<std::ptrdiff_t>(54 + y * stride));
+    const std::int32_t minus3 = -3;
+    std::memcpy(top_down.data() + 22, &minus3, 4);
+    // And as 32 bits per pixel, the fourth byte unused.
+    Bytes wide(54 + 5 * 3 * 4, 0);
+    std::copy_n(bottom_up.begin(), 54, wide.begin());
+    wide[28] = 32;
+    for (std::size_t y = 0; y < 3; ++y)
+        for (std::size_t x = 0; x < 5; ++x) {
+            std::copy_n(bottom_up.begin() + static_cast<std::ptrdiff_t>(54 + y * stride + 3 * x), 3,
+                        wide.begin() + static_cast<std::ptrdiff_t>(54 + y * 20 + 4 * x));
+            wide[54 + y * 20 + 4 * x + 3] = 0x77;
+        }
+    for (const Bytes* b : std::initializer_list<const Bytes*>{&bottom_up, &top_down, &wide}) {
+        const QImage qt = QImage::fromData(b->data(), static_cast<int>(b->size()), "BMP");
+        ASSERT_FALSE(qt.isNull());
+        EXPECT_EQ(Raster::from_qimage(qt), p);
+        EXPECT_EQ(decode_picture(*b), p);
+    }
 }
 
 }  // namespace
