@@ -10,6 +10,7 @@ packages=(
   fonts-liberation
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils
+  python3
 )
 
 missing=()
