@@ -3,6 +3,8 @@
 #include "app/application.h"
 #include "app/dialogs.h"
 
+#include <QIcon>
+
 int main(int argc, char** argv) {
     derovar::Application app(argc, argv);
     derovar::QtDialogs dialogs;
@@ -10,6 +12,8 @@ int main(int argc, char** argv) {
 
     derovar::AppModel model;
     model.data_dir = derovar::Application::applicationDirPath();
+    derovar::Application::setWindowIcon(QIcon(model.data_file(QStringLiteral("icons/derovar-128.png"))));
+    derovar::Application::setDesktopFileName(QStringLiteral("derovar"));
 
     derovar::AppWindows windows(model, dialogs);
     windows.show_main();
