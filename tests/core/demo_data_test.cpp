@@ -1,9 +1,12 @@
-// The demo scene shipped beside the executable is made by a script, not by the
-// program; these checks read it with the program's own reader so that a slip in
-// the script (a mistyped vertex name, a wrong code page, a point off the view)
-// shows here rather than as a figure silently drawn to the corner of the picture.
+// The default data files shipped beside the executable are made by a script, not
+// by the program; these checks read them with the program's own readers so that a
+// slip in the script (a mistyped vertex name, a wrong code page, a badly encoded
+// factor, a point off the view) shows here rather than as a figure silently drawn to
+// the corner of the picture or a profile that reads as garbage.
 
+#include "core/calibration.h"
 #include "core/cp1251.h"
+#include "core/profile_file.h"
 #include "core/scene.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +22,8 @@ namespace {
 
 using Name = std::array<std::int16_t, 3>;
 
-const std::string kScene = std::string(DEROVAR_DATA_SOURCE_DIR) + "/default.obj_i";
+const std::string kData = DEROVAR_DATA_SOURCE_DIR;
+const std::string kScene = kData + "/default.obj_i";
 
 // Number of vertices a row of this kind names (0 for a point row).
 int vertex_count(std::int16_t kind) {
@@ -84,4 +88,15 @@ TEST(DemoScene, LabelsReadBackInRussianAndPointsStayInView) {
     EXPECT_TRUE(dashed_line);
     EXPECT_LT(nearest, -50) << "nothing stands in front of the screen";
     EXPECT_GT(farthest, 50) << "nothing lies behind the screen";
+}
+
+TEST(DemoData, GuestProfileAndScreenScaleReadBack) {
+    const std::vector<r_user> users = load_users(kData + "/users.set");
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(owner_name(users[0]).toStdString(), "гость");
+    EXPECT_EQ(users[0].eye_distance, 6);
+    EXPECT_EQ(users[0].screen_distance, 60u);
+    EXPECT_EQ(users[0].vert_offset, 0);
+    EXPECT_EQ(persp_factor_value(users[0]), 1.0);
+    EXPECT_EQ(read_ppcm_file(kData + "/sett.set"), 38u);
 }
