@@ -8,7 +8,6 @@ namespace derovar {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Derovar"));
-    setApplicationDisplayName(QStringLiteral("Derovar"));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
