@@ -22,8 +22,8 @@ namespace derovar {
 // exchange sort itself on many random lists.
 //
 // So per depth v we need, between consecutive depth-v segments, the number of
-// smaller segments passed: counts of smaller elements before a position come
-// from a Fenwick tree filled depth by depth in ascending order. The queue is
+// smaller segments passed: one sweep over the list with a Fenwick tree over the
+// depths gives, for every segment, the number of smaller ones before it. The queue is
 // kept as a cyclic sequence L with a front index f: joining the back inserts at
 // position f, and r moves of the front are f := (f + r) mod |L|. The insertions
 // are replayed backwards over a second Fenwick tree of free slots to place every
@@ -34,6 +34,11 @@ namespace {
 class Fenwick {
 public:
     void reset(std::size_t n) { tree_.assign(n + 1, 0); }
+    // A 1 at each of the positions 0 .. n-1, built in linear time.
+    void fill_ones(std::size_t n) {
+        tree_.assign(n + 1, 0);
+        for (std::size_t i = 1; i <= n; ++i) tree_[i] = static_cast<int>(i & (~i + 1));
+    }
     void add(std::size_t i, int delta) {
         for (++i; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
     }
@@ -76,18 +81,28 @@ void sort_segments(figure_list& segments) {
     std::vector<std::uint32_t> first(depths + 1, 0);
     for (const r_figure& s : segments) ++first[s.z1 - low + 1];
     for (int v = 0; v < depths; ++v) first[v + 1] += first[v];
+    // One sweep in list order fills both, depth by depth: by_depth, the
+    // positions; smaller_before, how many segments of smaller depth precede each.
     std::vector<std::uint32_t> by_depth(n);
+    std::vector<int> smaller_before(n);
     {
         std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
-        for (std::size_t p = 0; p < n; ++p) by_depth[fill[segments[p].z1 - low]++] = static_cast<std::uint32_t>(p);
+        Fenwick seen;  // count of each depth met so far
+        seen.reset(depths);
+        for (std::size_t p = 0; p < n; ++p) {
+            const int v = segments[p].z1 - low;
+            const std::uint32_t slot = fill[v]++;
+            by_depth[slot] = static_cast<std::uint32_t>(p);
+            smaller_before[slot] = seen.prefix(v);
+            seen.add(v, 1);
+        }
     }
 
-    Fenwick smaller;  // 1 at each position whose depth is below the current one
-    smaller.reset(n);
     Fenwick free_slots;
     std::vector<int> insert_at;
     std::vector<std::uint32_t> cyclic;
-    figure_list sorted(n);
+    figure_list sorted;
+    sorted.reserve(n);
 
     for (int v = 0; v < depths; ++v) {
         const std::uint32_t begin = first[v];
@@ -103,23 +118,22 @@ void sort_segments(figure_list& segments) {
         for (int k = 0; k < m; ++k) {
             insert_at[k] = f;
             f = (f + 1) % (k + 1);
-            const int here = smaller.prefix(by_depth[begin + k]);
-            const int until = k + 1 < m ? smaller.prefix(by_depth[begin + k + 1]) : smaller_total;
-            f = static_cast<int>((static_cast<std::int64_t>(f) + (until - here)) % (k + 1));
+            const int until = k + 1 < m ? smaller_before[begin + k + 1] : smaller_total;
+            f = (f + (until - smaller_before[begin + k])) % (k + 1);
         }
 
         // Insertion k went to the insert_at[k]-th slot not taken by a later one.
         cyclic.resize(m);
-        free_slots.reset(m);
-        for (int s = 0; s < m; ++s) free_slots.add(s, 1);
+        free_slots.fill_ones(m);
         for (int k = m - 1; k >= 0; --k) {
             const std::size_t slot = free_slots.find(insert_at[k]);
             cyclic[slot] = by_depth[begin + k];
             free_slots.add(slot, -1);
         }
 
-        for (int i = 0; i < m; ++i) sorted[begin + i] = segments[cyclic[(f + i) % m]];
-        for (std::uint32_t k = begin; k < end; ++k) smaller.add(by_depth[k], 1);
+        // Depth by depth in ascending order, so the result fills from the front.
+        for (int i = f; i < m; ++i) sorted.push_back(segments[cyclic[i]]);
+        for (int i = 0; i < f; ++i) sorted.push_back(segments[cyclic[i]]);
     }
     segments.swap(sorted);
 }
