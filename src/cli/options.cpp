@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "core/errors.h"
+#include "core/profile_file.h"
 
 #include <cctype>
 #include <cerrno>
@@ -62,6 +63,8 @@ long double parse_real(const std::string& text) {
 
 std::vector<OptionSpec> geometry_options() {
     return {
+        {"users", "FILE", "take eyes, screen, offset and factor from this profile file (users.set)"},
+        {"user", "N", "index of the profile in --users (default 0)"},
         {"eye", "CM", "distance between the eyes"},
         {"screen", "CM", "distance from the eyes to the screen"},
         {"vert", "CM", "vertical offset of the eyes (default 0)"},
@@ -73,16 +76,40 @@ std::vector<OptionSpec> geometry_options() {
 }
 
 ViewerInputs geometry_from(const ParsedArgs& args, bool size_required) {
-    for (const char* needed : {"eye", "screen", "ppcm"})
-        if (!args.has(needed)) throw UsageError(std::string("missing --") + needed);
+    const bool from_profile = args.has("users");
+    if (from_profile) {
+        for (const char* own : {"eye", "screen", "vert", "persp"})
+            if (args.has(own)) throw UsageError(std::string("--") + own + " cannot be combined with --users");
+    } else {
+        if (args.has("user")) throw UsageError("--user needs --users");
+        for (const char* needed : {"eye", "screen"})
+            if (!args.has(needed)) throw UsageError(std::string("missing --") + needed + " (or --users)");
+    }
+    if (!args.has("ppcm")) throw UsageError("missing --ppcm");
     if (size_required && !args.has("size")) throw UsageError("missing --size");
 
     ViewerInputs in;
-    in.eye_distance = static_cast<std::int32_t>(parse_integer(args.value("eye"), INT32_MIN, INT32_MAX));
-    // A distance typed as a negative number keeps its 32-bit pattern, as in a profile.
-    in.screen_distance = static_cast<std::uint32_t>(parse_integer(args.value("screen"), INT32_MIN, UINT32_MAX));
-    if (args.has("vert")) in.vert_offset = static_cast<std::int32_t>(parse_integer(args.value("vert"), INT32_MIN, INT32_MAX));
-    if (args.has("persp")) in.persp_factor = parse_real(args.value("persp"));
+    if (from_profile) {
+        const std::string& file = args.value("users");
+        std::vector<r_user> users;
+        try {
+            users = load_users(file);
+        } catch (const Error& e) {
+            throw Error(file + ": " + e.what());
+        }
+        const std::int64_t index = args.has("user") ? parse_integer(args.value("user"), INT32_MIN, INT32_MAX) : 0;
+        if (index < 0 || index >= static_cast<std::int64_t>(users.size()))
+            throw Error(file + " has no profile " + std::to_string(index) + " (it holds " +
+                        std::to_string(users.size()) + ")");
+        in = viewer_inputs(users[static_cast<std::size_t>(index)], 0, 0, 0, false);
+    } else {
+        in.eye_distance = static_cast<std::int32_t>(parse_integer(args.value("eye"), INT32_MIN, INT32_MAX));
+        // A distance typed as a negative number keeps its 32-bit pattern, as in a profile.
+        in.screen_distance = static_cast<std::uint32_t>(parse_integer(args.value("screen"), INT32_MIN, UINT32_MAX));
+        if (args.has("vert"))
+            in.vert_offset = static_cast<std::int32_t>(parse_integer(args.value("vert"), INT32_MIN, INT32_MAX));
+        if (args.has("persp")) in.persp_factor = parse_real(args.value("persp"));
+    }
     if (args.has("perspective-pens")) in.perspective = parse_integer(args.value("perspective-pens"), 0, 1) == 1;
     in.ppcm = static_cast<std::uint32_t>(parse_integer(args.value("ppcm"), 0, UINT32_MAX));
     if (args.has("size")) {

@@ -45,10 +45,12 @@ void print_options(std::ostream& out, const std::vector<OptionSpec>& specs);
 std::int64_t parse_integer(const std::string& text, std::int64_t low, std::int64_t high);
 long double parse_real(const std::string& text);
 
-// The viewing geometry: --eye, --screen, --vert, --persp, --ppcm, --size.
+// The viewing geometry: a profile (--users FILE, --user N) or the plain values
+// (--eye, --screen, --vert, --persp), plus --ppcm, --size, --perspective-pens.
 std::vector<OptionSpec> geometry_options();
-// Needs --eye, --screen and --ppcm; --vert and --persp default to 0 and --size
-// to 0x0 unless size_required. Perspective pen widths follow --perspective-pens.
+// Needs --ppcm and either --users (profile --user, default 0) or --eye and
+// --screen (--vert and --persp default to 0); --size defaults to 0x0 unless
+// size_required. A missing file or profile throws Error naming the file.
 ViewerInputs geometry_from(const ParsedArgs& args, bool size_required);
 
 }  // namespace derovar::cli

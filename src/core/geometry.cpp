@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/figures.h"
+#include "core/profile_file.h"
 
 #include <cmath>
 
@@ -27,6 +28,20 @@ std::int32_t checked_int32(std::int64_t v) {
 }
 
 }  // namespace
+
+ViewerInputs viewer_inputs(const r_user& user, std::uint32_t ppcm, std::int32_t width, std::int32_t height,
+                           bool perspective) {
+    ViewerInputs in;
+    in.eye_distance = user.eye_distance;
+    in.screen_distance = user.screen_distance;
+    in.vert_offset = user.vert_offset;
+    in.persp_factor = persp_factor_value(user);
+    in.ppcm = ppcm;
+    in.width = width;
+    in.height = height;
+    in.perspective = perspective;
+    return in;
+}
 
 std::int32_t view_distance(const ViewerInputs& in) {
     // Unsigned multiplication wraps by definition; the conversion back to a

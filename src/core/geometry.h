@@ -17,6 +17,7 @@
 namespace derovar {
 
 struct r_figure;
+struct r_user;
 
 // Everything one render's geometry is computed from.
 struct ViewerInputs {
@@ -29,6 +30,11 @@ struct ViewerInputs {
     std::int32_t height = 0;
     bool perspective = false;           // perspective pen widths switched on
 };
+
+// The inputs for a viewer's profile on a screen of `ppcm` pixels per cm, for an
+// anaglyph view of width x height pixels.
+ViewerInputs viewer_inputs(const r_user& user, std::uint32_t ppcm, std::int32_t width, std::int32_t height,
+                           bool perspective);
 
 // The derived values of one render.
 struct StereoGeometry {

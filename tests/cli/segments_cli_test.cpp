@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "core/profile_file.h"
 #include "core/scene.h"
 
 #include <QTemporaryDir>
@@ -37,6 +38,15 @@ protected:
         far_point.kind = 0, far_point.x1 = 5, far_point.y1 = 5, far_point.z1 = 3000, far_point.x2 = 67;
         far_dot.kind = 1, far_dot.x1 = 67, far_dot.z3 = 1;
         save_objects({a, b, line, dot, far_point, far_dot}, scene_);
+
+        // Profile 1 sees the screen from 60 cm, profile 0 from 100 cm.
+        users_ = dir_.filePath("users.set").toStdString();
+        r_user near_viewer, far_viewer;
+        set_owner_name(far_viewer, QStringLiteral("far"));
+        far_viewer.eye_distance = 6, far_viewer.screen_distance = 100;
+        set_owner_name(near_viewer, QStringLiteral("near"));
+        near_viewer.eye_distance = 6, near_viewer.screen_distance = 60;
+        save_users({far_viewer, near_viewer}, users_);
     }
     std::vector<std::string> args(std::initializer_list<std::string> extra) const {
         std::vector<std::string> v{"segments", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38"};
@@ -44,7 +54,7 @@ protected:
         return v;
     }
     QTemporaryDir dir_;
-    std::string scene_;
+    std::string scene_, users_;
 };
 
 }  // namespace
@@ -58,6 +68,17 @@ TEST_F(SegmentsCli, PrintsTheSortedSegmentsOfTheScene) {
               "2 21 31 0 5 7 0 12 12 5\n"
               "1 31 31 0 7 7 0 12 12 3\n");
     EXPECT_EQ(r.err, "");
+}
+
+TEST_F(SegmentsCli, ProfileFromTheUsersFileGivesTheSameGeometry) {
+    const CliResult plain = run(args({}));
+    const CliResult profile = run({"segments", scene_, "--users", users_, "--user", "1", "--ppcm", "38"});
+    EXPECT_EQ(profile.status, 0) << profile.err;
+    EXPECT_EQ(profile.out, plain.out);
+    // Profile 0 (100 cm) at 38 ppcm gives D = 3800, which takes the far dot in.
+    const CliResult first = run({"segments", scene_, "--users", users_, "--ppcm", "38"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("3000 3000 1\n"), std::string::npos) << first.out;
 }
 
 TEST_F(SegmentsCli, ViewDistanceDecidesWhatIsDrawn) {
@@ -77,6 +98,12 @@ TEST_F(SegmentsCli, BadCommandLinesAndFilesFailWithOneLine) {
         {"no command", {}, 2, "usage: derovar-cli"},
         {"unknown command", {"draw"}, 2, "unknown command 'draw'"},
         {"missing geometry", {"segments", scene_, "--eye", "6"}, 2, "missing --screen"},
+        {"profile and plain values", {"segments", scene_, "--users", users_, "--eye", "6", "--ppcm", "38"}, 2,
+         "--eye cannot be combined with --users"},
+        {"no such profile", {"segments", scene_, "--users", users_, "--user", "2", "--ppcm", "38"}, 1,
+         "has no profile 2 (it holds 2)"},
+        {"missing profile file", {"segments", scene_, "--users", users_ + ".gone", "--ppcm", "38"}, 1,
+         "users.set.gone: File not found"},
         {"unknown option", args({"--colour", "red"}), 2, "unknown option --colour"},
         {"option without value", args({"--size"}), 2, "needs a value"},
         {"not a number", args({"--vert", "1.5"}), 1, "'1.5' is not a valid integer value"},

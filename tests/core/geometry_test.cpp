@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "core/figures.h"
 #include "core/geometry.h"
+#include "core/profile_file.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,21 @@ TEST(Geometry, DerivedValuesOfTheExampleView) {
     EXPECT_EQ(g.left_view_column, 286);
     EXPECT_EQ(g.right_view_column, 58);
     EXPECT_EQ(g.eye_row, 141.5L);
+}
+
+TEST(Geometry, InputsFromAProfile) {
+    r_user u;
+    u.eye_distance = 6, u.screen_distance = 60, u.vert_offset = -3;
+    set_persp_factor(u, 2.5);
+    const ViewerInputs in = viewer_inputs(u, 38, 345, 283, true);
+    EXPECT_EQ(in.eye_distance, 6);
+    EXPECT_EQ(in.screen_distance, 60u);
+    EXPECT_EQ(in.vert_offset, -3);
+    EXPECT_EQ(in.persp_factor, 2.5L);
+    EXPECT_EQ(in.ppcm, 38u);
+    EXPECT_EQ(in.width, 345);
+    EXPECT_EQ(in.height, 283);
+    EXPECT_TRUE(in.perspective);
 }
 
 TEST(Geometry, UncalibratedScreenPutsBothViewpointsInTheMiddle) {
