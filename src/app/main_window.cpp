@@ -77,6 +77,7 @@ TForm1::TForm1(AppModel& model, Dialogs& dialogs, QWidget* parent)
     build_menus();
     build_controls();
     connect_handlers();
+    qApp->installEventFilter(this);
     resize(kDesignWidth, kDesignHeight + menuBar()->sizeHint().height() + sb->sizeHint().height());
     FormCreate();
 }
@@ -236,7 +237,10 @@ void TForm1::connect_handlers() {
     on(b_create, &QPushButton::clicked, &TForm1::b_createClick);
     on(about1, &QAction::triggered, &TForm1::about1Click);
     on(help2, &QAction::triggered, &TForm1::help2Click);
-    on(rg_buttons_, &QButtonGroup::idClicked, &TForm1::rgClick);
+    // A change of the selected item, not a click on the item already selected.
+    connect(rg_buttons_, &QButtonGroup::idToggled, this, [this](int /*id*/, bool checked) {
+        if (checked) command([this] { rgClick(); });
+    });
     on(CB1, &QCheckBox::clicked, &TForm1::CB1Click);
     on(Button1, &QPushButton::clicked, &TForm1::Button1Click);
     on(tb, &QSlider::valueChanged, &TForm1::tbChange);

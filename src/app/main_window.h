@@ -6,6 +6,7 @@
 
 #include "app/app_model.h"
 #include "app/picture_view.h"
+#include "core/cursor3d.h"
 
 #include <QMainWindow>
 
@@ -80,8 +81,9 @@ public:
     void N2Click();
     void i_ivMouseMove(int x, int y);
     void I_lMouseMove(int x, int y);
-    void FormMouseWheelDown();
-    void FormMouseWheelUp();
+    // One wheel notch toward / away from the user; (x, y) is the pointer in i_iv's coordinates.
+    void FormMouseWheelDown(int x, int y);
+    void FormMouseWheelUp(int x, int y);
 
     // Controls, named as in the design.
     QWidget* Panel1 = nullptr;
@@ -123,6 +125,8 @@ public:
     Tfm_set* fm_set = nullptr;
 
 protected:
+    // Wheel turns anywhere over this window reach FormMouseWheelDown/Up.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -130,6 +134,10 @@ private:
     void build_menus();
     void build_controls();
     void connect_handlers();
+    // Gathers wheel deltas into whole notches of 120, one handler call per notch.
+    void wheel_turned(int delta, QPoint global_pos);
+    // The viewing values of the current profile and calibration; none without a profile.
+    [[nodiscard]] std::optional<CursorViewing> cursor_viewing() const;
 
     // Picture files (main_window_files.cpp). The open dialog `od` and the save
     // dialog `sd` each offer the name last chosen in them.
@@ -146,6 +154,7 @@ private:
     QButtonGroup* rg_buttons_ = nullptr;
     HelpWindow* help_ = nullptr;
     bool shown_once_ = false;
+    int wheel_rest_ = 0;  // wheel delta not yet making a whole notch
 };
 
 }  // namespace derovar
