@@ -18,7 +18,9 @@ constexpr int kWheelNotch = 120;
 }
 
 std::optional<CursorViewing> TForm1::cursor_viewing() const {
-    return std::nullopt;
+    if (model_.users.empty()) return std::nullopt;
+    const r_user& u = model_.users[static_cast<std::size_t>(valid_user_index(model_.users.size(), model_.user_index))];
+    return CursorViewing{u.screen_distance, u.eye_distance, u.vert_offset, persp_factor_value(u), model_.ppcm};
 }
 
 void TForm1::rgClick() {

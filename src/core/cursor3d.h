@@ -20,11 +20,11 @@ namespace derovar {
 
 // The viewing values of the current profile and the monitor calibration.
 struct CursorViewing {
-    std::int32_t screen_distance = 0;  // cm from the eyes to the screen
-    std::int32_t eye_distance = 0;     // cm between the eyes
-    std::int32_t vert_offset = 0;      // cm the eyes sit below the screen's middle
-    long double persp_factor = 0;      // 0: not set
-    std::uint32_t ppcm = 0;            // screen pixels per cm
+    std::uint32_t screen_distance = 0;  // cm from the eyes to the screen
+    std::int32_t eye_distance = 0;      // cm between the eyes
+    std::int32_t vert_offset = 0;       // cm the eyes sit below the screen's middle
+    long double persp_factor = 0;       // 0: not set
+    std::uint32_t ppcm = 0;             // screen pixels per cm
 };
 
 // Where the two copies of the cursor go, relative to the box's top-left corner at
