@@ -72,7 +72,9 @@ void TForm1::i_ivMouseMove(int x, int y) {
     if (r.drawn) i_iv->repaint();
 }
 
-void TForm1::I_lMouseMove(int x, int y) { set_status(1, CursorReadout{x, y, std::nullopt, false}.text()); }
+void TForm1::I_lMouseMove(int x, int y) {
+    set_status(1, CursorReadout{x, y, std::nullopt, false}.text());
+}
 
 void TForm1::FormMouseWheelDown(int x, int y) {
     if (!CB1->isChecked()) return;

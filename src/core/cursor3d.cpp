@@ -66,9 +66,9 @@ std::optional<CursorLayout> cursor_layout(const CursorViewing& viewing, int view
     const std::int64_t e = static_cast<std::int64_t>(viewing.eye_distance) * static_cast<std::int64_t>(viewing.ppcm);
     const std::int64_t q = z + d;
     if (q == 0) return std::nullopt;
-    const long double eye_row =
-        static_cast<long double>(static_cast<std::int64_t>(viewing.vert_offset) * static_cast<std::int64_t>(viewing.ppcm)) +
-        view_h / 2.0L;
+    const long double eye_row = static_cast<long double>(static_cast<std::int64_t>(viewing.vert_offset) *
+                                                         static_cast<std::int64_t>(viewing.ppcm)) +
+                                view_h / 2.0L;
 
     CursorLayout l;
     // Each product is formed before the division, as the projection of a scene point does.

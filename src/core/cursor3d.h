@@ -59,7 +59,7 @@ struct CursorInput {
     int view_height = 0;
     std::optional<CursorViewing> viewing;  // none without a current profile
     bool perspective = false;              // "перспектива*"
-    bool enabled = true;  // the cursor is switched on and the anaglyph tab is shown
+    bool enabled = true;                   // the cursor is switched on and the anaglyph tab is shown
 };
 
 // What the status bar reads after a mouse move.

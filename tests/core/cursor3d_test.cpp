@@ -19,7 +19,9 @@ namespace {
 constexpr int kW = 345;
 constexpr int kH = 283;
 constexpr std::int64_t kD = 2280;
-CursorViewing example_viewing(long double factor = 0) { return {60, 6, 0, factor, 38}; }
+CursorViewing example_viewing(long double factor = 0) {
+    return {60, 6, 0, factor, 38};
+}
 
 struct LayoutCase {
     std::string desc;
@@ -145,19 +147,19 @@ TEST_P(EyeCopies, EachEyeLightsAndDarkensItsOwnChannels) {
     s.view.cursor_white = picture({"W"});
     if (c.dark_part) s.view.cursor_black = picture({"B"});
     s.draw(172, 141);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(s.anaglyph.pixel(172 + i, 141), static_cast<std::int32_t>(c.expected[i])) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(s.anaglyph.pixel(172 + i, 141), static_cast<std::int32_t>(c.expected[i])) << i;
     EXPECT_EQ(s.anaglyph.pixel(175, 141), 0x808080);
     EXPECT_EQ(s.anaglyph.pixel(172, 142), 0x808080);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Depths, EyeCopies,
-    testing::Values(EyeCase{"behind_light_only", 21, false, {0x8080FF, 0x808080, 0xFFFF80}},
-                    EyeCase{"in_front_light_only", -21, false, {0xFFFF80, 0x808080, 0x8080FF}},
-                    // The dark copy of an eye takes away exactly what its light copy lit.
-                    EyeCase{"behind_light_and_dark", 21, true, {0x808000, 0x808080, 0x000080}},
-                    EyeCase{"in_front_light_and_dark", -21, true, {0x000080, 0x808080, 0x808000}}),
-    [](const auto& info) { return info.param.desc; });
+INSTANTIATE_TEST_SUITE_P(Depths, EyeCopies,
+                         testing::Values(EyeCase{"behind_light_only", 21, false, {0x8080FF, 0x808080, 0xFFFF80}},
+                                         EyeCase{"in_front_light_only", -21, false, {0xFFFF80, 0x808080, 0x8080FF}},
+                                         // The dark copy of an eye takes away exactly what its light copy lit.
+                                         EyeCase{"behind_light_and_dark", 21, true, {0x808000, 0x808080, 0x000080}},
+                                         EyeCase{"in_front_light_and_dark", -21, true, {0x000080, 0x808080, 0x808000}}),
+                         [](const auto& info) { return info.param.desc; });
 
 struct DepthCase {
     std::string desc;
@@ -287,8 +289,8 @@ TEST(CursorDepthSteps, NearerStopsOneUnitBeforeTheEyesFartherStopsAtTheTop) {
         std::int16_t z;
         std::optional<std::int64_t> d;
         std::int16_t nearer;
-    } cases[] = {{0, 100, -1}, {-98, 100, -99}, {-99, 100, -99}, {-150, 100, -150}, {0, 0, 0},
-                 {5, std::nullopt, 5}, {-32768, 1000000, -32768}};
+    } cases[] = {{0, 100, -1}, {-98, 100, -99},      {-99, 100, -99},          {-150, 100, -150},
+                 {0, 0, 0},    {5, std::nullopt, 5}, {-32768, 1000000, -32768}};
     for (const auto& c : cases) EXPECT_EQ(cursor_step_nearer(c.z, c.d), c.nearer) << c.z;
     EXPECT_EQ(cursor_step_farther(-99), -98);
     EXPECT_EQ(cursor_step_farther(32766), 32767);
