@@ -1,10 +1,9 @@
 #include "core/cursor3d.h"
 
+#include "core/bmp_file.h"
 #include "core/cursor_patch.h"
-#include "core/errors.h"
 
 #include <QFileInfo>
-#include <QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -193,10 +192,7 @@ std::int16_t cursor_step_farther(std::int16_t z) {
 
 void load_cursor_pictures(ViewState& view, const QString& black_path, const QString& white_path) {
     const auto load = [](const QString& path, Raster& into) {
-        if (!QFileInfo(path).isFile()) return;
-        QImage image;
-        if (!image.load(path, "BMP")) throw Error(errors::bitmap_not_valid);
-        into = Raster::from_qimage(image);
+        if (QFileInfo(path).isFile()) into = read_picture(path.toStdString());
     };
     load(black_path, view.cursor_black);
     load(white_path, view.cursor_white);
