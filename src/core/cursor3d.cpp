@@ -2,6 +2,7 @@
 
 #include "core/bmp_file.h"
 #include "core/cursor_patch.h"
+#include "core/geometry.h"
 
 #include <QFileInfo>
 
@@ -22,10 +23,23 @@ std::int64_t trunc_capped(long double v) {
     return static_cast<std::int64_t>(std::clamp(v, -kFar, kFar));  // the cast truncates toward zero
 }
 
-// Rounds up after truncating: n > 0 whole gives n + 1, 0 gives 0, negatives truncate.
+// trunc_up of a quotient capped to what a 32-bit size can hold: near the eye plane
+// the perspective size runs far past any picture, and the draw clips it anyway.
 std::int64_t trunc_up_capped(long double v) {
-    const std::int64_t t = trunc_capped(v);
-    return v > 0 ? t + 1 : t;
+    constexpr long double kLargest = 2147483000.0L;
+    return trunc_up(std::clamp(v, -kLargest, kLargest));
+}
+
+ViewerInputs viewer_inputs(const CursorViewing& v, int view_w, int view_h) {
+    ViewerInputs in;
+    in.eye_distance = v.eye_distance;
+    in.screen_distance = v.screen_distance;
+    in.vert_offset = v.vert_offset;
+    in.persp_factor = v.persp_factor;
+    in.ppcm = v.ppcm;
+    in.width = view_w;
+    in.height = view_h;
+    return in;
 }
 
 // Leaves the flag clear on every way out of the draw.
@@ -56,24 +70,23 @@ void source_indices(std::vector<int>& out, std::int64_t from, std::int64_t to, s
 }  // namespace
 
 std::int64_t cursor_view_distance(const CursorViewing& v) {
-    return static_cast<std::int64_t>(v.screen_distance) * static_cast<std::int64_t>(v.ppcm);
+    return view_distance(viewer_inputs(v, 0, 0));
 }
 
 std::optional<CursorLayout> cursor_layout(const CursorViewing& viewing, int view_w, int view_h, int x, int y, int z,
                                           int cw, int ch, bool perspective) {
-    const std::int64_t d = cursor_view_distance(viewing);
-    const std::int64_t e = static_cast<std::int64_t>(viewing.eye_distance) * static_cast<std::int64_t>(viewing.ppcm);
+    const ViewerInputs vin = viewer_inputs(viewing, view_w, view_h);
+    const std::int64_t d = view_distance(vin);
+    const std::int64_t e = eye_separation(vin);
     const std::int64_t q = z + d;
     if (q == 0) return std::nullopt;
-    const long double eye_row = static_cast<long double>(static_cast<std::int64_t>(viewing.vert_offset) *
-                                                         static_cast<std::int64_t>(viewing.ppcm)) +
-                                view_h / 2.0L;
+    const long double row = eye_row(vin);
 
     CursorLayout l;
     // Each product is formed before the division, as the projection of a scene point does.
     l.dx_l = trunc_capped((x - (view_w + e) / 2.0L) * z / q);
     l.dx_r = trunc_capped((x - (view_w - e) / 2.0L) * z / q);
-    l.dy = trunc_capped((eye_row - y) * z / q);
+    l.dy = trunc_capped((row - y) * z / q);
     l.sx = l.dx_l > l.dx_r ? l.dx_l - l.dx_r : l.dx_r - l.dx_l;
     l.sy = l.dy < 0 ? -l.dy : l.dy;
     l.left_first = z > 0;

@@ -83,7 +83,7 @@ struct CursorReadout {
 // cursor is erased and nothing new is drawn.
 CursorReadout draw_cursor(Raster& anaglyph, ViewState& view, const CursorInput& input);
 
-// The view distance D = screen_distance x ppcm, in 64 bits so that it never wraps.
+// The view distance D = screen_distance x ppcm, the same D as the render's depth codes.
 [[nodiscard]] std::int64_t cursor_view_distance(const CursorViewing& viewing);
 
 // One wheel notch toward the viewer: the depth falls by 1 while 1 - z < D, so z + D
