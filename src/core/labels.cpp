@@ -1,0 +1,153 @@
+#include "core/labels.h"
+
+#include "core/errors.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace derovar {
+
+namespace {
+
+// Makes sure "Times New Roman" resolves to Liberation Serif where the real family
+// is not installed; fontconfig usually aliases it, the substitution makes it certain.
+void ensure_family_substitute() {
+    static const bool done = [] {
+        if (!QFontDatabase::families().contains(QString::fromLatin1(kLabelFamily)))
+            QFont::insertSubstitution(QString::fromLatin1(kLabelFamily), QStringLiteral("Liberation Serif"));
+        return true;
+    }();
+    (void)done;
+}
+
+int cell_of(QFont f, int pixel_size) {
+    f.setPixelSize(pixel_size);
+    const QFontMetrics fm(f);
+    return fm.ascent() + fm.descent();
+}
+
+}  // namespace
+
+int label_cell_height(int size, double ppi) {
+    const double h = std::round(std::fabs(static_cast<double>(size)) * ppi / 72.0);
+    return h >= 1 ? static_cast<int>(std::min(h, 1e6)) : 0;
+}
+
+namespace {
+
+// Font metrics come from FreeType in 26.6 fixed point and stop being sound long
+// before the largest label sizes (the cell even turns negative). Cells up to this
+// height are fitted and typeset at their true pixel size, larger ones from the
+// outlines of a reference size, scaled.
+constexpr int kDirectCellLimit = 256;
+constexpr int kReferencePixelSize = 200;
+
+QFont base_font(int size) {
+    if (QGuiApplication::instance() == nullptr) throw Error("Cannot typeset a label without a font system");
+    ensure_family_substitute();
+    QFont f(QString::fromLatin1(kLabelFamily));
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setBold(size >= 1);
+    f.setItalic(size < 1);
+    f.setKerning(false);
+    return f;
+}
+
+}  // namespace
+
+QFont label_font(int size, int cell_height) {
+    QFont f = base_font(size);
+    const int h = std::max(cell_height, 1);
+    const double per_pixel = static_cast<double>(cell_of(f, kReferencePixelSize)) / kReferencePixelSize;
+    int p = std::max(1, static_cast<int>(std::floor(h / per_pixel)));
+    if (h <= kDirectCellLimit) {
+        // Hinted metrics round; step to the largest pixel size whose cell still fits.
+        for (int i = 0; i < 16 && p > 1 && cell_of(f, p) > h; ++i) --p;
+        for (int i = 0; i < 16 && cell_of(f, p + 1) <= h; ++i) ++p;
+    }
+    f.setPixelSize(p);
+    return f;
+}
+
+LabelSetter::LabelSetter(const QString& text, int size, double ppi) : text_(text) {
+    height_ = label_cell_height(size, ppi);
+    if (height_ == 0) return;
+    font_ = label_font(size, height_);
+    if (height_ <= kDirectCellLimit) {
+        const QFontMetrics fm(font_);
+        width_ = fm.horizontalAdvance(text_);
+        ascent_ = fm.ascent();
+        return;
+    }
+    reference_ = base_font(size);
+    reference_.setPixelSize(kReferencePixelSize);
+    const QFontMetricsF fm(reference_);
+    scale_ = static_cast<double>(font_.pixelSize()) / kReferencePixelSize;
+    width_ = static_cast<int>(std::min(std::round(fm.horizontalAdvance(text_) * scale_), 2e9));
+    ascent_ = static_cast<int>(std::round(fm.ascent() * scale_));
+    outline_.addText(0, fm.ascent(), reference_, text_);
+}
+
+Raster LabelSetter::typeset(Rect window) const {
+    window = {std::max(window.left, 0), std::max(window.top, 0), std::min(window.right, width_),
+              std::min(window.bottom, height_)};
+    if (window.empty()) return {};
+    QImage img(window.width(), window.height(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setFont(font_);
+        p.setPen(Qt::black);
+        p.translate(-window.left, -window.top);
+        if (scale_ == 0) {
+            p.drawText(0, ascent_, text_);
+        } else {
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.scale(scale_, scale_);
+            p.fillPath(outline_, Qt::black);
+        }
+    }
+    return Raster::from_qimage(img);
+}
+
+void LabelSetter::draw(std::span<const LabelTarget> targets) const {
+    if (width_ <= 0 || height_ <= 0) return;
+    struct Piece {
+        Rect window;
+        Raster ink;
+    };
+    std::vector<Piece> pieces;  // identical windows are typeset once
+    for (const LabelTarget& t : targets) {
+        if (t.picture == nullptr || t.picture->empty()) continue;
+        // Raster pixels (X, Y) with 0 <= at + X < picture size, in 64-bit arithmetic.
+        const long long l = std::max(0LL, -static_cast<long long>(t.at.x));
+        const long long tp = std::max(0LL, -static_cast<long long>(t.at.y));
+        const long long r = std::min<long long>(width_, static_cast<long long>(t.picture->width()) - t.at.x);
+        const long long b = std::min<long long>(height_, static_cast<long long>(t.picture->height()) - t.at.y);
+        if (l >= r || tp >= b) continue;
+        const Rect window{static_cast<int>(l), static_cast<int>(tp), static_cast<int>(r), static_cast<int>(b)};
+        auto it = std::find_if(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.window == window; });
+        if (it == pieces.end()) {
+            pieces.push_back({window, typeset(window)});
+            it = pieces.end() - 1;
+        }
+        const Raster& ink = it->ink;
+        for (int y = 0; y < ink.height(); ++y)
+            for (int x = 0; x < ink.width(); ++x)
+                if (static_cast<std::uint32_t>(ink.pixel(x, y)) != kWhite)
+                    t.picture->set_pixel(t.at.x + window.left + x, t.at.y + window.top + y, t.value);
+    }
+}
+
+}  // namespace derovar

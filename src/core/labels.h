@@ -1,0 +1,72 @@
+#pragma once
+// Text labels of named points. A label is one line of text in "Times New Roman"
+// (metric-compatible Liberation Serif stands in where it is missing), black on
+// white, bold for sizes of 1 and more, italic below 1. Its raster is as wide as the
+// text's advance and exactly as high as the font's whole cell, ascent plus descent,
+// which is round(|size| x PPI / 72) pixels. Every pixel of that raster that is not
+// pure white is ink.
+//
+// A label can be far larger than any picture (sizes go to 32767), so the raster is
+// never made whole: only the parts that land in a target picture are typeset.
+// Typesetting needs a QGuiApplication (fonts come from the platform).
+
+#include "core/raster.h"
+#include "core/rasterizer.h"
+
+#include <QFont>
+#include <QPainterPath>
+#include <QString>
+
+#include <cstdint>
+#include <span>
+
+namespace derovar {
+
+inline constexpr const char* kLabelFamily = "Times New Roman";
+
+// round(|size| x ppi / 72): the label's cell height in pixels.
+int label_cell_height(int size, double ppi);
+
+// The label font of a size: bold or italic, not smoothed, with the pixel size
+// whose ascent plus descent comes closest to `cell_height` without exceeding it
+// (for very large cells, in proportion to the metrics of a moderate size).
+QFont label_font(int size, int cell_height);
+
+// One place a label is written: each ink pixel (X, Y) of the label raster sets
+// `picture` (at.x + X, at.y + Y) to `value`.
+struct LabelTarget {
+    Raster* picture = nullptr;
+    Point at;
+    std::uint32_t value = kBlack;
+};
+
+class LabelSetter {
+public:
+    LabelSetter(const QString& text, int size, double ppi);
+
+    [[nodiscard]] int width() const { return width_; }   // the text's advance
+    [[nodiscard]] int height() const { return height_; } // the cell height
+    [[nodiscard]] const QFont& font() const { return font_; }
+
+    // The part `window` of the label raster (in label coordinates, clipped to the
+    // raster), black ink on white.
+    [[nodiscard]] Raster typeset(Rect window) const;
+
+    // Writes the label's ink into every target, typesetting only the parts that
+    // land inside the target pictures.
+    void draw(std::span<const LabelTarget> targets) const;
+
+private:
+    QString text_;
+    QFont font_;
+    int width_ = 0;
+    int height_ = 0;
+    int ascent_ = 0;
+    // Large labels: the outline at a reference size and the factor to the true size
+    // (0 when the text is typeset directly).
+    QFont reference_;
+    QPainterPath outline_;
+    double scale_ = 0;
+};
+
+}  // namespace derovar
