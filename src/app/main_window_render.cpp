@@ -1,10 +1,130 @@
-// The create-picture command of the main window.
+// The create-picture command of the main window: reads the controls and the
+// model, runs the core render and shows its pictures.
 #include "app/main_window.h"
+
+#include "app/command.h"
+#include "app/dialogs.h"
+#include "app/monitor_window.h"
+#include "app/ob_window.h"
+#include "core/extended_float.h"
+#include "core/render.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTime>
 
 namespace derovar {
 
+namespace {
+
+// Lets window events run at the render's fixed points and moves the progress bar.
+class WindowProgress final : public RenderProgress {
+public:
+    explicit WindowProgress(TForm1& form) : form_(form) {}
+
+    void pending_events(RenderPoint point) override {
+        QCoreApplication::processEvents();
+        if (point == RenderPoint::Assembled) {
+            // The stereo views go white while the scene is being drawn.
+            for (PictureView* v : {form_.I_r, form_.I_l}) {
+                v->picture().fill(kWhite);
+                v->update();
+            }
+        }
+    }
+    void progress_maximum(int maximum) override { form_.pb->setMaximum(maximum); }
+    void progress(int position) override { form_.pb->setValue(position); }
+
+private:
+    TForm1& form_;
+};
+
+// Elapsed time as a time of day in the locale's long format, without a zone name.
+QString elapsed_text(qint64 ms) {
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    format = format.trimmed();
+    return QTime(0, 0).addMSecs(ms).toString(format);
+}
+
+}  // namespace
+
 void TForm1::b_createClick() {
-    // Rendering joins in a later step.
+    BusyScope busy(model_.view.busy, BusyScope::clear_on_exit);
+    // The geometry needs a current viewer profile; without one nothing is changed.
+    if (model_.users.empty()) {
+        dialogs_.message(this,
+                         QStringLiteral("Нет профиля зрителя: рисунок не построен. Создайте профиль в окне «настройки»."),
+                         QStringLiteral("внимание"), Dialogs::Icon::Warning);
+        return;
+    }
+    QElapsedTimer clock;  // monotonic
+    clock.start();
+    tb->setValue(25);
+    tbv->setValue(20);
+    set_status(1, QStringLiteral("строю рисунок"));
+    set_status(0, QStringLiteral("рисунка нет"));
+    sb->repaint();
+    if (ob != nullptr) ob->make1Click();
+    pb->setValue(0);
+
+    // The four tab pages are identical, but only the shown one is laid out by the
+    // tab widget; the others may still carry a stale size, so all take its size.
+    const QSize page = Pc->currentWidget()->contentsRect().size();
+    for (PictureView* v : {i_iv, I_l, I_r, i_pl}) {
+        v->picture().resize(page.width(), page.height());
+        v->update();
+    }
+
+    const std::size_t index = model_.user_index >= 0 && static_cast<std::size_t>(model_.user_index) < model_.users.size()
+                                  ? static_cast<std::size_t>(model_.user_index)
+                                  : 0;
+    const r_user& user = model_.users[index];
+    RenderOptions o;
+    o.viewer.eye_distance = user.eye_distance;
+    o.viewer.screen_distance = user.screen_distance;
+    o.viewer.vert_offset = user.vert_offset;
+    o.viewer.persp_factor = extended_to_double(user.persp_factor);
+    o.viewer.ppcm = model_.ppcm;
+    o.viewer.width = i_iv->picture().width();
+    o.viewer.height = i_iv->picture().height();
+    o.viewer.perspective = cb_per->isChecked();
+    o.left_width = I_l->picture().width();
+    o.left_height = I_l->picture().height();
+    o.right_width = I_r->picture().width();
+    o.right_height = I_r->picture().height();
+    o.flat_width = i_pl->picture().width();
+    o.flat_height = i_pl->picture().height();
+    o.depth_coded = cb_an->isChecked();
+    o.black_background = rg_index() != 1;
+    o.ppi = f_monitor != nullptr ? f_monitor->ppi() : 96.0;
+
+    WindowProgress progress(*this);
+    RenderResult r = render_scene(model_.objects, o, progress);
+
+    i_pl->set_picture(std::move(r.flat));
+    i_iv->set_picture(std::move(r.anaglyph));
+    I_l->set_picture(std::move(r.left));
+    I_r->set_picture(std::move(r.right));
+    model_.view.depth_map = std::move(r.depth_map);
+
+    tb->setValue(25);
+    tbv->setValue(20);
+    model_.view.under_cursor.clear();
+    model_.view.cursor_x = 0;
+    model_.view.cursor_y = 0;
+    pb->setValue(pb->maximum());
+    set_status(1, QStringLiteral("готов"));
+    set_status(0, QStringLiteral("рисунок построен"));
+    set_status(2, QStringLiteral("время построения: ") + elapsed_text(clock.elapsed()));
 }
 
 }  // namespace derovar

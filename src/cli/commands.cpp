@@ -11,6 +11,7 @@ namespace derovar::cli {
 const std::vector<Command>& commands() {
     static const std::vector<Command> all{
         segments_command(),
+        render_command(),
         {"compose", "LEFT RIGHT -o OUT [--shift DX,DY]", "The anaglyph of a stereo pair, shifted as by the track bars.",
          {}, nullptr, &compose_command},
         {"split", "ANAGLYPH --left L --right R [-o RECOMPOSED]",

@@ -24,6 +24,7 @@ struct Command {
 };
 
 Command segments_command();
+Command render_command();
 
 const std::vector<Command>& commands();
 

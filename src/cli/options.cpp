@@ -25,11 +25,16 @@ ParsedArgs parse_args(const std::vector<std::string>& args, const std::vector<Op
             continue;
         }
         const std::string name = a.substr(2);
-        bool known = false;
-        for (const OptionSpec& s : specs) known = known || s.name == name;
-        if (!known) throw UsageError("unknown option " + a);
-        if (i + 1 >= args.size()) throw UsageError("option " + a + " needs a value");
-        if (!parsed.values.emplace(name, args[++i]).second) throw UsageError("option " + a + " given twice");
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : specs)
+            if (s.name == name) spec = &s;
+        if (spec == nullptr) throw UsageError("unknown option " + a);
+        std::string value = "1";  // a switch, when the option names no value
+        if (!spec->value_name.empty()) {
+            if (i + 1 >= args.size()) throw UsageError("option " + a + " needs a value");
+            value = args[++i];
+        }
+        if (!parsed.values.emplace(name, value).second) throw UsageError("option " + a + " given twice");
     }
     return parsed;
 }

@@ -21,7 +21,7 @@ public:
 
 struct OptionSpec {
     std::string name;        // without the leading "--"
-    std::string value_name;  // shown in the help, e.g. "CM"
+    std::string value_name;  // shown in the help, e.g. "CM"; empty for a switch without a value
     std::string help;
 };
 
@@ -34,7 +34,8 @@ struct ParsedArgs {
     [[nodiscard]] const std::string& value(const std::string& name) const { return values.at(name); }
 };
 
-// Every option takes one value; "--help" (or "-h") may appear anywhere. An
+// Every option takes one value, except switches (no value name), which read as
+// "1" when given; "--help" (or "-h") may appear anywhere. An
 // unknown or repeated option, or one without its value, is a UsageError.
 ParsedArgs parse_args(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
 
