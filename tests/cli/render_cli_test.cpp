@@ -1,0 +1,85 @@
+#include "cli/commands.h"
+#include "core/render.h"
+#include "core/scene.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace derovar;
+
+namespace {
+
+class RenderCli : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        scene_ = dir_.filePath("scene.obj_i").toStdString();
+        // Points A (100, 50, 100) and B (200, 50, 100), a line A-B of size 2.
+        r_object a, b, line;
+        a.kind = 0, a.x1 = 100, a.y1 = 50, a.z1 = 100, a.x2 = 65;
+        b.kind = 0, b.x1 = 200, b.y1 = 50, b.z1 = 100, b.x2 = 66;
+        line.kind = 2, line.x1 = 65, line.x2 = 66, line.z3 = 2;
+        objects_ = {a, b, line};
+        save_objects(objects_, scene_);
+    }
+    int run(std::initializer_list<std::string> extra) {
+        std::vector<std::string> v{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38",
+                                   "--size", "345x283", "--out", out_dir()};
+        v.insert(v.end(), extra);
+        std::ostringstream out;
+        const int status = cli::run_cli(v, out, err_);
+        return status;
+    }
+    std::string out_dir() const { return dir_.filePath("out").toStdString(); }
+    Raster read(const char* name) const {
+        const QImage img(dir_.filePath(QStringLiteral("out/") + QLatin1String(name)));
+        EXPECT_EQ(img.depth(), 32) << "Qt reads 24-bit BMP as RGB32";
+        return Raster::from_qimage(img);
+    }
+    RenderResult direct(bool depth_coded, bool black) const {
+        RenderOptions o;
+        o.viewer.eye_distance = 6;
+        o.viewer.screen_distance = 60;
+        o.viewer.ppcm = 38;
+        o.viewer.width = 345;
+        o.viewer.height = 283;
+        o.depth_coded = depth_coded;
+        o.black_background = black;
+        RenderProgress none;
+        return render_scene(objects_, o, none);
+    }
+
+    QTemporaryDir dir_;
+    std::string scene_;
+    a_pole_s objects_;
+    std::ostringstream err_;
+};
+
+TEST_F(RenderCli, WritesTheFivePicturesOfTheSameRender) {
+    struct Case {
+        std::initializer_list<std::string> args;
+        bool depth_coded, black;
+    };
+    for (const Case& c : {Case{{}, true, false}, Case{{"--plain"}, false, false},
+                          Case{{"--background", "black"}, true, true}}) {
+        ASSERT_EQ(run(c.args), 0) << err_.str();
+        const RenderResult want = direct(c.depth_coded, c.black);
+        EXPECT_EQ(read("anaglyph.bmp"), want.anaglyph);
+        EXPECT_EQ(read("left.bmp"), want.left);
+        EXPECT_EQ(read("right.bmp"), want.right);
+        EXPECT_EQ(read("flat.bmp"), want.flat);
+        EXPECT_EQ(read("depth.bmp"), want.depth_map);
+    }
+    EXPECT_EQ(read("depth.bmp").pixel(150, 53), 2280 + 100) << "the depth code as the pixel value";
+}
+
+TEST_F(RenderCli, RejectsABadBackground) {
+    EXPECT_EQ(run({"--background", "grey"}), 2);
+    EXPECT_NE(err_.str().find("--background"), std::string::npos);
+}
+
+}  // namespace
