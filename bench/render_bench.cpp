@@ -45,15 +45,19 @@ void BM_MergePictures(benchmark::State& state) {
 }
 BENCHMARK(BM_MergePictures)->Unit(benchmark::kMillisecond);
 
-// Baseline: the same two pictures copied into the anaglyph and the depth map.
+// Baseline: a plain copy of the same four pictures the merge writes (left, right,
+// anaglyph, depth map), each from a source picture of the same size.
 void BM_CopyPictures(benchmark::State& state) {
-    Raster left, right;
-    make_pair(left, right);
-    Raster anaglyph(kW, kH), depth(kW, kH);
+    Raster left0, right0;
+    make_pair(left0, right0);
+    const Raster anaglyph0(kW, kH), depth0(kW, kH);
+    Raster left(kW, kH), right(kW, kH), anaglyph(kW, kH), depth(kW, kH);
     const std::size_t bytes = sizeof(std::uint32_t) * static_cast<std::size_t>(kW) * kH;
     for (auto _ : state) {
-        std::memcpy(anaglyph.words().data(), left.words().data(), bytes);
-        std::memcpy(depth.words().data(), right.words().data(), bytes);
+        std::memcpy(left.words().data(), left0.words().data(), bytes);
+        std::memcpy(right.words().data(), right0.words().data(), bytes);
+        std::memcpy(anaglyph.words().data(), anaglyph0.words().data(), bytes);
+        std::memcpy(depth.words().data(), depth0.words().data(), bytes);
         benchmark::ClobberMemory();
     }
 }
