@@ -2,13 +2,14 @@
 // written as five 24-bit BMP files.
 
 #include "cli/commands.h"
+#include "core/bmp_file.h"
 #include "core/errors.h"
 #include "core/render.h"
 #include "core/scene.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
-#include <QImage>
 
 #include <memory>
 
@@ -26,10 +27,7 @@ void ensure_font_system() {
     static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
 }
 
-void write_bmp(const Raster& picture, const QString& path) {
-    const QImage rgb = picture.image_view().convertToFormat(QImage::Format_RGB888);
-    if (!rgb.save(path, "BMP")) throw Error(errors::cannot_create_file(path.toStdString()));
-}
+void write_picture(const Raster& picture, const QString& path) { write_bmp(QFile::encodeName(path).toStdString(), picture); }
 
 int run_render(const ParsedArgs& args, std::ostream& out) {
     if (args.positional.size() != 1) throw UsageError("needs exactly one scene file");
@@ -57,11 +55,11 @@ int run_render(const ParsedArgs& args, std::ostream& out) {
 
     const QDir dir(QString::fromStdString(args.value("out")));
     if (!dir.exists() && !QDir().mkpath(dir.path())) throw Error(errors::cannot_create_file(dir.path().toStdString()));
-    write_bmp(r.anaglyph, dir.filePath(QStringLiteral("anaglyph.bmp")));
-    write_bmp(r.left, dir.filePath(QStringLiteral("left.bmp")));
-    write_bmp(r.right, dir.filePath(QStringLiteral("right.bmp")));
-    write_bmp(r.flat, dir.filePath(QStringLiteral("flat.bmp")));
-    write_bmp(r.depth_map, dir.filePath(QStringLiteral("depth.bmp")));
+    write_picture(r.anaglyph, dir.filePath(QStringLiteral("anaglyph.bmp")));
+    write_picture(r.left, dir.filePath(QStringLiteral("left.bmp")));
+    write_picture(r.right, dir.filePath(QStringLiteral("right.bmp")));
+    write_picture(r.flat, dir.filePath(QStringLiteral("flat.bmp")));
+    write_picture(r.depth_map, dir.filePath(QStringLiteral("depth.bmp")));
     return out ? 0 : 1;
 }
 

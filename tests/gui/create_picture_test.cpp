@@ -140,7 +140,8 @@ TEST_F(CreatePicture, WithoutAProfileTellsTheUserAndChangesNothing) {
     start();
     ASSERT_TRUE(model.users.empty());
     type_scene();
-    form().tb->setValue(30);
+    form().tb->setValue(30);  // runs the recomposition, which writes its own status texts
+    const QString before[3] = {form().status(0), form().status(1), form().status(2)};
     find<QPushButton>("b_create")->click();
 
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -149,9 +150,7 @@ TEST_F(CreatePicture, WithoutAProfileTellsTheUserAndChangesNothing) {
     EXPECT_TRUE(dialogs.errors().empty());
     EXPECT_FALSE(model.view.busy);
     EXPECT_EQ(form().tb->value(), 30);
-    EXPECT_EQ(form().status(0), QStringLiteral("рисунка нет"));
-    EXPECT_EQ(form().status(1), QStringLiteral("готов"));
-    EXPECT_EQ(form().status(2), QStringLiteral("затрченное время: 0"));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(form().status(i), before[i]) << i;
     EXPECT_TRUE(form().I_l->picture().empty());
     EXPECT_TRUE(form().i_pl->picture().empty());
 }
