@@ -1,6 +1,7 @@
 // Every writer of the program's files, made to fail in each way a save can fail:
 // the standard message comes out and the file saved earlier under that name is
 // still there byte for byte, with no temporary file left beside it.
+#include "core/bmp_file.h"
 #include "core/calibration.h"
 #include "core/errors.h"
 #include "core/profile_file.h"
@@ -51,6 +52,7 @@ r_user user(int seed) {
 }
 
 std::string fixed(const char* text, const std::string&) { return text; }
+std::string cannot_create(const std::string& path) { return errors::cannot_create_file(path); }
 
 std::vector<Writer> writers() {
     using namespace std::placeholders;
@@ -74,6 +76,14 @@ std::vector<Writer> writers() {
         {"sett_set", [](int v, const std::string& p) { write_ppcm(v == 1 ? 38 : 123456789, p); }, 5,
          std::bind(fixed, errors::disk_full, _1), std::bind(fixed, errors::access_denied, _1),
          std::bind(fixed, errors::invalid_filename, _1)},
+        // Every picture save (stereo pair, anaglyph, flat picture) goes through write_bmp.
+        {"bmp_picture",
+         [](int v, const std::string& p) {
+             Raster picture(v == 1 ? 3 : 64, v == 1 ? 2 : 64, v == 1 ? kBlack : 0x123456);
+             picture.set_pixel(1, 1, 0xABCDEF);
+             write_bmp(p, picture);
+         },
+         4096, cannot_create, cannot_create, cannot_create},
     };
 }
 
