@@ -144,7 +144,10 @@ Raster decode_view(View bytes) {
     // one, and an RLE stream that stops early or skips pixels leaves the rest of
     // the picture as it was: cleared here, so those pixels are palette entry 0.
     QImage image;
-    const QSize size = reader.size();
+    // A top-down file announces a negative height; the picture is as high as its
+    // absolute value, and without it Qt would make (and leave undefined) its own.
+    QSize size = reader.size();
+    if (size.height() < 0) size.setHeight(-size.height());
     const QImage::Format format = reader.imageFormat();
     if (size.isValid() && !size.isEmpty() && format != QImage::Format_Invalid &&
         static_cast<long long>(size.width()) * size.height() <= (1LL << 28)) {
