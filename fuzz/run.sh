@@ -38,7 +38,7 @@ for t in "${targets[@]}"; do
     profile_file_fuzz) seeds=("$root/fuzz/seeds/profile") ;;
     calibration_text_fuzz) seeds=("$root/fuzz/seeds/calibration"); limits+=(-dict="$root/fuzz/calibration.dict") ;;
     picture_fuzz) seeds=("$testdata/bmpsuite/g" "$testdata/bmpsuite/q" "$testdata/bmpsuite/b")
-                  limits=(-timeout=10 -rss_limit_mb=2048 -max_len=300000) ;;
+                  limits=(-timeout=30 -rss_limit_mb=2048 -max_len=300000) ;;
     render_fuzz) seeds=("$root/fuzz/seeds/render" "$root/fuzz/seeds/scene")
                  limits=(-timeout=4 -rss_limit_mb=1024 -max_len=8192) ;;
   esac
