@@ -268,3 +268,30 @@ TEST(BmpRead, TopDownRleLeavesNoPixelUndefined) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 183-byte RLE file announcing 127 x 2097334 pixels: refused, not decoded into a
+// gigabyte picture.
+TEST(BmpRead, TinyFileAnnouncingAHugePictureIsRefused) {
+    Bytes file(14 + 40 + 8, 0);
+    auto put = [&](std::size_t at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(10, 14 + 40 + 8, 4);
+    put(14, 40, 4);
+    put(18, 127, 4);
+    put(22, 2097334, 4);
+    put(26, 1, 2);
+    put(28, 4, 2);
+    put(30, 2, 4);  // RLE4
+    put(46, 2, 4);
+    const std::uint8_t rle[] = {4, 0x11, 0, 1};
+    file.insert(file.end(), std::begin(rle), std::end(rle));
+    put(2, static_cast<std::uint32_t>(file.size()), 4);
+    EXPECT_EQ(error_of([&] { (void)decode_picture(file); }), errors::bitmap_not_valid);
+}
+
+}  // namespace
