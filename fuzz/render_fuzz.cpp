@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             }
     } catch (const derovar::Error&) {
-        // Plain drawing ends on the first figure that cannot be projected.
-        if (options.depth_coded) std::abort();
+        // A geometry that cannot be computed (an eye row or view distance beyond
+        // the integers), or in plain drawing a figure that cannot be projected,
+        // ends the render with the standard message: the caller shows it.
     }
     return 0;
 }
