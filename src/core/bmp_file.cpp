@@ -131,6 +131,8 @@ bool decode_plain_rgb(View b, Raster& out) {
     return true;
 }
 
+constexpr long long kMaxPicturePixels = 1LL << 26;
+
 Raster decode_view(View bytes) {
     Raster plain;
     if (decode_plain_rgb(bytes, plain)) return plain;
@@ -144,7 +146,15 @@ Raster decode_view(View bytes) {
     // one, and an RLE stream that stops early or skips pixels leaves the rest of
     // the picture as it was: cleared here, so those pixels are palette entry 0.
     QImage image;
-    const QSize size = reader.size();
+    // A top-down file announces a negative height; the picture is as high as its
+    // absolute value, and without it Qt would make (and leave undefined) its own.
+    QSize size = reader.size();
+    if (size.height() < 0) size.setHeight(-size.height());
+    // A few bytes of RLE can announce a quarter of a billion pixels, which Qt would
+    // allocate and our 4-byte pixels would quadruple. Pictures are refused beyond
+    // 2^26 pixels (256 MB as a Raster), the bound the plain path keeps too.
+    if (size.isValid() && static_cast<long long>(size.width()) * size.height() > kMaxPicturePixels)
+        throw Error(errors::bitmap_not_valid);
     const QImage::Format format = reader.imageFormat();
     if (size.isValid() && !size.isEmpty() && format != QImage::Format_Invalid &&
         static_cast<long long>(size.width()) * size.height() <= (1LL << 28)) {
@@ -152,6 +162,7 @@ Raster decode_view(View bytes) {
         if (!image.isNull()) image.fill(0);
     }
     if (!reader.read(&image) || image.isNull()) throw Error(errors::bitmap_not_valid);
+    if (static_cast<long long>(image.width()) * image.height() > kMaxPicturePixels) throw Error(errors::bitmap_not_valid);
     Raster picture = Raster::from_qimage(image);
     widen_16bit_channels(bytes, picture);
     return picture;

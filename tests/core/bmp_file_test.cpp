@@ -233,3 +233,65 @@ TEST(BmpRead, TopDownAnd32BitPlainFilesReadLikeQtReadsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A top-down RLE file (negative height) that codes only three pixels: the rest
+// take palette entry 0, every time, like a bottom-up one.
+TEST(BmpRead, TopDownRleLeavesNoPixelUndefined) {
+    const std::uint8_t palette[] = {0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0};
+    const std::uint8_t rle[] = {2, 1, 0, 0, 1, 1, 0, 1};  // run, end of line, run, end of picture
+    Bytes file(14 + 40);
+    auto put = [&](std::size_t at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(10, 14 + 40 + sizeof palette, 4);
+    put(14, 40, 4);
+    put(18, 4, 4);
+    put(22, static_cast<std::uint32_t>(-3), 4);
+    put(26, 1, 2);
+    put(28, 8, 2);
+    put(30, 1, 4);  // RLE8
+    put(46, 2, 4);  // colours used
+    file.insert(file.end(), std::begin(palette), std::end(palette));
+    file.insert(file.end(), std::begin(rle), std::end(rle));
+    put(2, static_cast<std::uint32_t>(file.size()), 4);
+
+    const std::uint32_t p0 = 0x332211, p1 = 0x665544;
+    Raster expected(4, 3, p0);
+    expected.set_pixel(0, 0, p1);
+    expected.set_pixel(1, 0, p1);
+    expected.set_pixel(0, 1, p1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(decode_picture(file), expected) << "decode " << i;
+}
+
+}  // namespace
+
+namespace {
+
+// A 183-byte RLE file announcing 127 x 2097334 pixels: refused, not decoded into a
+// gigabyte picture.
+TEST(BmpRead, TinyFileAnnouncingAHugePictureIsRefused) {
+    Bytes file(14 + 40 + 8, 0);
+    auto put = [&](std::size_t at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(10, 14 + 40 + 8, 4);
+    put(14, 40, 4);
+    put(18, 127, 4);
+    put(22, 2097334, 4);
+    put(26, 1, 2);
+    put(28, 4, 2);
+    put(30, 2, 4);  // RLE4
+    put(46, 2, 4);
+    const std::uint8_t rle[] = {4, 0x11, 0, 1};
+    file.insert(file.end(), std::begin(rle), std::end(rle));
+    put(2, static_cast<std::uint32_t>(file.size()), 4);
+    EXPECT_EQ(error_of([&] { (void)decode_picture(file); }), errors::bitmap_not_valid);
+}
+
+}  // namespace

@@ -45,6 +45,8 @@ struct RectCase {
     std::string desc;
     Rect rect;
     int changed;  // number of pixels the fill may touch in a 4x3 picture
+    // Printed by name: the default printer dumps the bytes, padding included.
+    friend void PrintTo(const RectCase& c, std::ostream* os) { *os << c.desc; }
 };
 
 class FillClip : public testing::TestWithParam<RectCase> {};

@@ -1,0 +1,151 @@
+// Whole renders of the most expensive scenes a user can type, at 1280 x 1024 in
+// both drawing modes: every field is a 16-bit number, so pens reach 32767 pixels,
+// lines 65,535 depth slices and labels 32767 points. Each run also reports the
+// process's peak resident memory so far (max_rss_mb).
+#include "core/render.h"
+#include "core/scene.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+using namespace derovar;
+
+namespace {
+
+constexpr int kW = 1280, kH = 1024;
+// A viewer 9 m from the screen: the view distance (34200 px) lies beyond every
+// 16-bit depth, so lines may run from -32768 to 32767 and sizes reach 32767.
+constexpr int kPpcm = 38, kScreen = 900, kEye = 7;
+constexpr int kD = kPpcm * kScreen;  // view distance in pixels
+
+std::int16_t pair_code(char a, char b) {
+    return static_cast<std::int16_t>(static_cast<unsigned char>(a) + 256 * static_cast<unsigned char>(b) - 32768);
+}
+
+r_object point(char name, int x, int y, int z, int size = 0) {
+    r_object o;
+    o.kind = 0;
+    o.x1 = static_cast<std::int16_t>(x);
+    o.y1 = static_cast<std::int16_t>(y);
+    o.z1 = static_cast<std::int16_t>(z);
+    o.x2 = pair_code(name, ' ');
+    o.y2 = pair_code(' ', ' ');
+    o.z2 = pair_code(' ', ' ');
+    o.x3 = pair_code('W', 'W');
+    o.y3 = pair_code('W', 'W');
+    o.z3 = static_cast<std::int16_t>(size);
+    return o;
+}
+
+r_object figure(int kind, char a, char b, int size) {
+    r_object o;
+    o.kind = static_cast<std::int16_t>(kind);
+    o.x1 = pair_code(a, ' ');
+    o.y1 = pair_code(' ', ' ');
+    o.z1 = pair_code(' ', ' ');
+    o.x2 = pair_code(b, ' ');
+    o.y2 = pair_code(' ', ' ');
+    o.z2 = pair_code(' ', ' ');
+    o.z3 = static_cast<std::int16_t>(size);
+    return o;
+}
+
+// Lines from just in front of the eyes' plane to the deepest depth, all 98 of them
+// over the same two points, with pen size `size`.
+a_pole_s deep_lines(int size, int lines = 98) {
+    a_pole_s s{point('A', 640, 512, -32768), point('B', 700, 500, 32767)};
+    for (int i = 0; i < lines; ++i) s.push_back(figure(2, 'A', 'B', size));
+    return s;
+}
+// The same but the line stays on screen: from depth -1000 to 32767 through the middle.
+a_pole_s visible_lines(int size, int lines = 98) {
+    a_pole_s s{point('A', 100, 100, -32768), point('B', 1200, 900, 32767)};
+    for (int i = 0; i < lines; ++i) s.push_back(figure(2, 'A', 'B', size));
+    return s;
+}
+a_pole_s labels(int size) {
+    a_pole_s s;
+    for (int i = 0; i < 100; ++i) s.push_back(point(static_cast<char>('A' + i % 26), 1 + i * 12, 1 + i * 10, 1 + i, size));
+    return s;
+}
+a_pole_s dots(int size) {
+    a_pole_s s{point('A', 640, 512, 5)};
+    for (int i = 0; i < 99; ++i) s.push_back(figure(1, 'A', 'A', size));
+    return s;
+}
+a_pole_s triangles() {
+    a_pole_s s{point('A', -32768, -32768, -32768), point('B', 32767, -32768, 32767), point('C', 0, 32767, 100)};
+    for (int i = 0; i < 97; ++i) {
+        r_object t = figure(3, 'A', 'B', 0);
+        t.x3 = pair_code('C', ' ');
+        t.y3 = pair_code(' ', ' ');
+        t.z3 = pair_code(' ', ' ');
+        s.push_back(t);
+    }
+    return s;
+}
+
+const std::map<std::string, std::function<a_pole_s()>>& scenes() {
+    static const std::map<std::string, std::function<a_pole_s()>> all{
+        {"1_visible_line_pen_32767", [] { return visible_lines(32767, 1); }},
+        {"1_visible_line_pen_200", [] { return visible_lines(200, 1); }},
+        {"98_deep_lines_pen_32767", [] { return deep_lines(32767); }},
+        {"98_visible_lines_pen_32767", [] { return visible_lines(32767); }},
+        {"98_visible_lines_pen_200", [] { return visible_lines(200); }},
+        {"98_visible_lines_dashed", [] { return visible_lines(-1); }},
+        {"2M_slices_thin", [] { return visible_lines(1, 30); }},
+        {"100_labels_32767", [] { return labels(32767); }},
+        {"100_labels_-32767", [] { return labels(-32767); }},
+        {"99_dots_-32768", [] { return dots(-32768); }},
+        {"97_huge_triangles", [] { return triangles(); }},
+    };
+    return all;
+}
+
+void ensure_app() {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    if (QGuiApplication::instance() == nullptr) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static QGuiApplication* app = new QGuiApplication(argc, argv);
+        (void)app;
+    }
+}
+
+void BM_HostileScene(benchmark::State& state, const std::string& name, bool depth_coded) {
+    ensure_app();
+    const a_pole_s scene = scenes().at(name)();
+    RenderOptions o;
+    o.viewer = {kEye, kScreen, 0, 0, kPpcm, kW, kH, false};
+    o.depth_coded = depth_coded;
+    RenderProgress quiet;
+    for (auto _ : state) {
+        try {
+            RenderResult r = render_scene(scene, o, quiet);
+            benchmark::DoNotOptimize(r.anaglyph.words().data());
+        } catch (const std::exception&) {
+        }
+    }
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    state.counters["max_rss_mb"] = static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+const bool registered = [] {
+    for (const auto& [name, make] : scenes())
+        for (const bool coded : {true, false})
+            benchmark::RegisterBenchmark((name + (coded ? "/coded" : "/plain")).c_str(), BM_HostileScene, name, coded)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,40 @@
+// Picture files: any bytes through Qt's readers into our picture, whole and cut
+// short. A picture that loads comes out the same every time, holds only 24-bit
+// values in every word's low bytes, and survives a save and a load unchanged.
+#include "fuzz_support.h"
+
+#include "core/bmp_file.h"
+#include "core/errors.h"
+
+namespace {
+
+void check(const derovar::Bytes& bytes) {
+    derovar::Raster first;
+    try {
+        first = derovar::decode_picture(bytes);
+    } catch (const derovar::Error&) {
+        return;
+    }
+    if (first.empty()) std::abort();
+    for (const std::uint32_t w : first.words())
+        if ((w & 0xFF000000u) != derovar::Raster::kOpaque) std::abort();
+    // The same bytes give the same pixels: nothing is left undefined.
+    if (!(derovar::decode_picture(bytes) == first)) std::abort();
+    if (first.width() * static_cast<long long>(first.height()) <= 1 << 20) {
+        if (!(derovar::decode_picture(derovar::encode_bmp24(first)) == first)) std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::ensure_gui_application();
+    const derovar::Bytes whole(data, data + size);
+    check(whole);
+    // Cut short where the input's last byte says, as a share of its length.
+    if (size > 1) {
+        const std::size_t cut = (size - 1) * data[size - 1] / 256;
+        check(derovar::Bytes(data, data + cut));
+    }
+    return 0;
+}
