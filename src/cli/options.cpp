@@ -25,12 +25,12 @@ ParsedArgs parse_args(const std::vector<std::string>& args, const std::vector<Op
             continue;
         }
         const std::string name = a.substr(2);
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option = nullptr;
         for (const OptionSpec& s : specs)
-            if (s.name == name) spec = &s;
-        if (spec == nullptr) throw UsageError("unknown option " + a);
+            if (s.name == name) option = &s;
+        if (option == nullptr) throw UsageError("unknown option " + a);
         std::string value = "1";  // a switch, when the option names no value
-        if (!spec->value_name.empty()) {
+        if (!option->value_name.empty()) {
             if (i + 1 >= args.size()) throw UsageError("option " + a + " needs a value");
             value = args[++i];
         }

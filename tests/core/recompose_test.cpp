@@ -1,3 +1,4 @@
+#include "support/pictures.h"
 #include "core/cursor_patch.h"
 #include "core/recompose.h"
 
@@ -11,15 +12,6 @@ using namespace derovar;
 
 namespace {
 
-// A picture of distinct, scattered values: every channel of every pixel differs
-// from its neighbours, so a pixel taken from a wrong place shows.
-Raster scattered(int w, int h, std::uint32_t seed) {
-    Raster r(w, h);
-    std::mt19937 gen(seed);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) r.set_pixel(x, y, gen() & 0xFFFFFF);
-    return r;
-}
 
 // The closed form, pixel by pixel, written from its definition.
 std::int32_t expected_pixel(const Raster& l, const Raster& r, int dx, int dy, int x, int y) {

@@ -1,3 +1,4 @@
+#include "support/pictures.h"
 #include "core/bmp_file.h"
 #include "core/recompose.h"
 #include "support/app_fixture.h"
@@ -16,13 +17,6 @@ using namespace derovar;
 
 namespace {
 
-Raster scattered(int w, int h, std::uint32_t seed) {
-    Raster r(w, h);
-    std::mt19937 gen(seed);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) r.set_pixel(x, y, gen() & 0xFFFFFF);
-    return r;
-}
 
 bool all_white(const Raster& r) {
     for (int y = 0; y < r.height(); ++y)
