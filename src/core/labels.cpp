@@ -1,6 +1,7 @@
 #include "core/labels.h"
 
 #include "core/errors.h"
+#include "core/first_write.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -123,30 +124,57 @@ Raster LabelSetter::typeset(Rect window) const {
 
 void LabelSetter::draw(std::span<const LabelTarget> targets) const {
     if (width_ <= 0 || height_ <= 0) return;
-    struct Piece {
-        Rect window;
-        Raster ink;
+    struct Job {
+        const LabelTarget* target;
+        Rect window;  // in label coordinates
     };
-    std::vector<Piece> pieces;  // identical windows are typeset once
+    std::vector<Job> jobs;
     for (const LabelTarget& t : targets) {
-        if (t.picture == nullptr || t.picture->empty()) continue;
+        Raster* picture = t.first != nullptr ? &t.first->picture() : t.picture;
+        if (picture == nullptr || picture->empty()) continue;
         // Raster pixels (X, Y) with 0 <= at + X < picture size, in 64-bit arithmetic.
         const long long l = std::max(0LL, -static_cast<long long>(t.at.x));
         const long long tp = std::max(0LL, -static_cast<long long>(t.at.y));
-        const long long r = std::min<long long>(width_, static_cast<long long>(t.picture->width()) - t.at.x);
-        const long long b = std::min<long long>(height_, static_cast<long long>(t.picture->height()) - t.at.y);
+        const long long r = std::min<long long>(width_, static_cast<long long>(picture->width()) - t.at.x);
+        const long long b = std::min<long long>(height_, static_cast<long long>(picture->height()) - t.at.y);
         if (l >= r || tp >= b) continue;
         const Rect window{static_cast<int>(l), static_cast<int>(tp), static_cast<int>(r), static_cast<int>(b)};
-        auto it = std::find_if(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.window == window; });
-        if (it == pieces.end()) {
-            pieces.push_back({window, typeset(window)});
-            it = pieces.end() - 1;
+        if (t.first != nullptr &&
+            !t.first->any_open({t.at.x + window.left, t.at.y + window.top, t.at.x + window.right, t.at.y + window.bottom}))
+            continue;  // everything it could reach is written already
+        jobs.push_back({&t, window});
+    }
+    if (jobs.empty()) return;
+
+    // The targets' windows usually overlap almost wholly (the two eyes' images differ
+    // by a small shift): typesetting their bounding window once is then cheaper than
+    // typesetting each. Far apart windows are typeset one by one.
+    Rect bound = jobs.front().window;
+    long long area_sum = 0;
+    for (const Job& j : jobs) {
+        bound = {std::min(bound.left, j.window.left), std::min(bound.top, j.window.top),
+                 std::max(bound.right, j.window.right), std::max(bound.bottom, j.window.bottom)};
+        area_sum += static_cast<long long>(j.window.width()) * j.window.height();
+    }
+    const bool shared = static_cast<long long>(bound.width()) * bound.height() <= area_sum;
+    Raster shared_ink;
+    if (shared) shared_ink = typeset(bound);
+
+    for (const Job& j : jobs) {
+        const LabelTarget& t = *j.target;
+        const Raster ink_own = shared ? Raster() : typeset(j.window);
+        const Raster& ink = shared ? shared_ink : ink_own;
+        const int ox = shared ? j.window.left - bound.left : 0, oy = shared ? j.window.top - bound.top : 0;
+        for (int y = 0; y < j.window.height(); ++y) {
+            const std::uint32_t* src = ink.row(oy + y) + ox;
+            const int py = t.at.y + j.window.top + y;
+            for (int x = 0; x < j.window.width(); ++x) {
+                if ((src[x] & kColourMask) == kWhite) continue;
+                const int px = t.at.x + j.window.left + x;
+                if (t.first != nullptr) t.first->pixel(px, py, t.value);
+                else t.picture->set_pixel(px, py, t.value);
+            }
         }
-        const Raster& ink = it->ink;
-        for (int y = 0; y < ink.height(); ++y)
-            for (int x = 0; x < ink.width(); ++x)
-                if (static_cast<std::uint32_t>(ink.pixel(x, y)) != kWhite)
-                    t.picture->set_pixel(t.at.x + window.left + x, t.at.y + window.top + y, t.value);
     }
 }
 

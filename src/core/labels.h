@@ -32,12 +32,16 @@ int label_cell_height(int size, double ppi);
 // (for very large cells, in proportion to the metrics of a moderate size).
 QFont label_font(int size, int cell_height);
 
+class FirstWrite;
+
 // One place a label is written: each ink pixel (X, Y) of the label raster sets
-// `picture` (at.x + X, at.y + Y) to `value`.
+// `picture` (at.x + X, at.y + Y) to `value`. With `first` set the writes go through
+// it instead (its picture is the target) and keep what was written before.
 struct LabelTarget {
     Raster* picture = nullptr;
     Point at;
     std::uint32_t value = kBlack;
+    FirstWrite* first = nullptr;
 };
 
 class LabelSetter {
@@ -53,7 +57,8 @@ public:
     [[nodiscard]] Raster typeset(Rect window) const;
 
     // Writes the label's ink into every target, typesetting only the parts that
-    // land inside the target pictures.
+    // land inside the target pictures (and, for FirstWrite targets, only where
+    // something is still unwritten).
     void draw(std::span<const LabelTarget> targets) const;
 
 private:

@@ -1,5 +1,7 @@
 #include "core/rasterizer.h"
 
+#include "core/first_write.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -23,11 +25,34 @@ i128 floor_div(i128 a, i128 b) {  // b > 0
 // Because pixel i is a closed formula, the steps that fall inside the picture are
 // found directly (the minor coordinate is monotone in i, so by bisection) and only
 // those are visited; the dash phase still counts from the start of the stroke.
-void thin_stroke(Raster& pic, Point a, Point b, const Pen& pen, std::uint32_t gap) {
+// Where strokes write: straight into a picture (each write overwrites) or through a
+// FirstWrite (each pixel keeps its first value). Runs and pixels lie inside the picture.
+struct Overwrite {
+    Raster& pic;
+    [[nodiscard]] int width() const { return pic.width(); }
+    [[nodiscard]] int height() const { return pic.height(); }
+    [[nodiscard]] static int open_row(int y) { return y; }
+    void run(int y, int x0, int x1, std::uint32_t v) {
+        std::fill(pic.row(y) + x0, pic.row(y) + x1 + 1, Raster::kOpaque | (v & kColourMask));
+    }
+    void pixel(int x, int y, std::uint32_t v) { pic.set_pixel(x, y, v); }
+};
+
+struct KeepFirst {
+    FirstWrite& pic;
+    [[nodiscard]] int width() const { return pic.width(); }
+    [[nodiscard]] int height() const { return pic.height(); }
+    [[nodiscard]] int open_row(int y) const { return pic.open_row(y); }
+    void run(int y, int x0, int x1, std::uint32_t v) { pic.run(y, x0, x1, v); }
+    void pixel(int x, int y, std::uint32_t v) { pic.pixel(x, y, v); }
+};
+
+template <class Sink>
+void thin_stroke(Sink pic, Point a, Point b, const Pen& pen, std::uint32_t gap) {
     const i64 dx = static_cast<i64>(b.x) - a.x;
     const i64 dy = static_cast<i64>(b.y) - a.y;
     const i64 n = std::max(std::llabs(dx), std::llabs(dy));
-    if (n == 0 || pic.empty()) return;
+    if (n == 0 || pic.width() == 0 || pic.height() == 0) return;
     const bool x_major = std::llabs(dx) >= std::llabs(dy);
     const i64 m0 = x_major ? a.x : a.y;
     const i64 c0 = x_major ? a.y : a.x;
@@ -70,7 +95,7 @@ void thin_stroke(Raster& pic, Point a, Point b, const Pen& pen, std::uint32_t ga
         const int m = static_cast<int>(m0 + s * i);
         const int c = static_cast<int>(minor(i));
         const std::uint32_t v = (!dashed || i % (kDashOn + kDashOff) < kDashOn) ? pen.colour : gap;
-        if (x_major) pic.set_pixel(m, c, v); else pic.set_pixel(c, m, v);
+        if (x_major) pic.pixel(m, c, v); else pic.pixel(c, m, v);
     }
 }
 
@@ -103,19 +128,21 @@ Span disc_span(double cx, double cy, double r, double py) {
 // segment between the two end points (a band with round caps). Odd widths centre on
 // the end pixels' centres, even widths on their top-left corners, so a width w point
 // covers exactly w pixels across. The shape is convex, so each row is one run.
-void wide_stroke(Raster& pic, Point a, Point b, const Pen& pen) {
-    if (pic.empty()) return;
+template <class Sink>
+void wide_stroke(Sink pic, Point a, Point b, const Pen& pen) {
+    if (pic.width() == 0 || pic.height() == 0) return;
     const double r = pen.width / 2.0;
     const double off = (pen.width % 2 != 0) ? 0.5 : 0.0;
     const double ax = a.x + off, ay = a.y + off, bx = b.x + off, by = b.y + off;
+    // A stroke wholly left or right of the picture writes nothing; its rows need no walk.
+    if (std::max(ax, bx) + r + 1 < 0 || std::min(ax, bx) - r - 1 > pic.width()) return;
     const double len = std::hypot(bx - ax, by - ay);
     const double ux = len > 0 ? (bx - ax) / len : 0, uy = len > 0 ? (by - ay) / len : 0;
 
     const double top = std::floor(std::min(ay, by) - r - 1), bottom = std::ceil(std::max(ay, by) + r + 1);
     const int y0 = static_cast<int>(std::max(0.0, top));
     const int y1 = static_cast<int>(std::min(static_cast<double>(pic.height()), bottom));
-    const std::uint32_t v = Raster::kOpaque | (pen.colour & kColourMask);
-    for (int y = y0; y < y1; ++y) {
+    for (int y = pic.open_row(y0); y < y1; y = pic.open_row(y + 1)) {
         const double py = y + 0.5;
         Span run = disc_span(ax, ay, r, py);
         const Span end = disc_span(bx, by, r, py);
@@ -131,15 +158,25 @@ void wide_stroke(Raster& pic, Point a, Point b, const Pen& pen) {
         const double xs = std::max(0.0, std::ceil(run.lo - 0.5 - kEps));
         const double xe = std::min(static_cast<double>(pic.width()) - 1, std::floor(run.hi - 0.5 + kEps));
         if (xs > xe) continue;
-        std::fill(pic.row(y) + static_cast<int>(xs), pic.row(y) + static_cast<int>(xe) + 1, v);
+        pic.run(y, static_cast<int>(xs), static_cast<int>(xe), pen.colour);
     }
+}
+
+template <class Sink>
+void any_stroke(Sink pic, Point a, Point b, const Pen& pen, std::uint32_t gap_colour) {
+    if (pen.width <= 1) thin_stroke(pic, a, b, pen, gap_colour);
+    else wide_stroke(pic, a, b, pen);
 }
 
 }  // namespace
 
 void stroke(Raster& picture, Point a, Point b, const Pen& pen, std::uint32_t gap_colour) {
-    if (pen.width <= 1) thin_stroke(picture, a, b, pen, gap_colour);
-    else wide_stroke(picture, a, b, pen);
+    any_stroke(Overwrite{picture}, a, b, pen, gap_colour);
+}
+
+void stroke(FirstWrite& picture, Point a, Point b, const Pen& pen, std::uint32_t gap_colour) {
+    if (picture.full()) return;
+    any_stroke(KeepFirst{picture}, a, b, pen, gap_colour);
 }
 
 void fill_polygon(Raster& picture, std::span<const Point> points, const Pen& pen, std::uint32_t fill_colour) {

@@ -19,6 +19,8 @@
 
 namespace derovar {
 
+class FirstWrite;
+
 enum class PenStyle { Solid, Dashed };
 
 struct Pen {
@@ -47,6 +49,8 @@ inline constexpr int kDashOff = 4;
 // Draws a stroke from `a` to `b` with `pen`; dashed gaps take `gap_colour`.
 void stroke(Raster& picture, Point a, Point b, const Pen& pen, std::uint32_t gap_colour);
 inline void stroke(Canvas& c, Point a, Point b) { stroke(c.picture, a, b, c.pen, c.fill); }
+// The same stroke, writing only pixels nothing has written before.
+void stroke(FirstWrite& picture, Point a, Point b, const Pen& pen, std::uint32_t gap_colour);
 
 // Fills the closed polygon through `points` with `fill_colour` (pixels whose centre
 // lies inside) and then draws its outline with `pen`, edge by edge.

@@ -5,6 +5,7 @@
 // "create picture" and `derovar-cli render` both call render_scene; the caller
 // only supplies values and a RenderProgress.
 
+#include "core/figures.h"
 #include "core/geometry.h"
 #include "core/raster.h"
 #include "core/scene.h"
@@ -62,5 +63,15 @@ struct RenderResult {
 // that segment; in plain mode any failure ends the render with derovar::Error.
 // Labels need a QGuiApplication for their fonts.
 RenderResult render_scene(const a_pole_s& objects, const RenderOptions& options, RenderProgress& progress);
+
+// The depth-coded painting step on its own: `segments` sorted nearest first are
+// painted into the flat, left and right pictures so that each pixel ends with the
+// last write of the farthest-first painting, in which every write overwrites.
+// NearestFirst gets there by keeping first writes and skipping what cannot write,
+// at a cost bounded by the pictures rather than by the pens' areas times the
+// number of slices; FarthestFirst is the plain painting, kept to check it by.
+enum class PaintOrder { NearestFirst, FarthestFirst };
+void paint_segments(const figure_list& segments, const StereoGeometry& g, double ppi, Raster& flat, Raster& left,
+                    Raster& right, PaintOrder order = PaintOrder::NearestFirst);
 
 }  // namespace derovar
