@@ -70,6 +70,19 @@ a_pole_s visible_lines(int size, int lines = 98) {
     for (int i = 0; i < lines; ++i) s.push_back(figure(2, 'A', 'B', size));
     return s;
 }
+// 14 points spread over the picture and the whole depth range, and the 86 lines
+// between them: distinct strokes everywhere, so little is repeated or hidden.
+a_pole_s fan(int size) {
+    a_pole_s s;
+    for (int i = 0; i < 14; ++i)
+        s.push_back(point(static_cast<char>('A' + i), 60 + (i * 397) % 1160, 40 + (i * 271) % 940,
+                          i % 2 == 0 ? -32000 + i * 100 : 32767 - i * 100));
+    int lines = 0;
+    for (int i = 0; i < 14 && lines < 86; ++i)
+        for (int j = i + 1; j < 14 && lines < 86; ++j, ++lines)
+            s.push_back(figure(2, static_cast<char>('A' + i), static_cast<char>('A' + j), size));
+    return s;
+}
 a_pole_s labels(int size) {
     a_pole_s s;
     for (int i = 0; i < 100; ++i) s.push_back(point(static_cast<char>('A' + i % 26), 1 + i * 12, 1 + i * 10, 1 + i, size));
@@ -101,6 +114,9 @@ const std::map<std::string, std::function<a_pole_s()>>& scenes() {
         {"98_visible_lines_pen_200", [] { return visible_lines(200); }},
         {"98_visible_lines_dashed", [] { return visible_lines(-1); }},
         {"2M_slices_thin", [] { return visible_lines(1, 30); }},
+        {"86_fan_lines_pen_30", [] { return fan(30); }},
+        {"86_fan_lines_pen_300", [] { return fan(300); }},
+        {"86_fan_lines_dashed", [] { return fan(-1); }},
         {"100_labels_32767", [] { return labels(32767); }},
         {"100_labels_-32767", [] { return labels(-32767); }},
         {"99_dots_-32768", [] { return dots(-32768); }},

@@ -143,7 +143,16 @@ void slice_line(const r_figure& f, figure_list& out) {
 }
 
 figure_list build_segments(const figure_list& figures, std::int32_t d) {
+    // Lines may add up to millions of slices: size the list once instead of
+    // letting it grow (each growth copies it and touches fresh memory).
+    std::size_t count = 0;
+    for (const r_figure& f : figures) {
+        if (!figure_in_range(f, d)) continue;
+        if (f.kind == 0 || f.kind == 1) ++count;
+        else if (f.kind == 2 && f.z3 != 0) count += static_cast<std::size_t>(std::abs(f.z2 - f.z1)) + 1;
+    }
     figure_list segments;
+    segments.reserve(count);
     for (const r_figure& f : figures) {
         if (!figure_in_range(f, d)) continue;
         switch (f.kind) {

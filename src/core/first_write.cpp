@@ -1,6 +1,7 @@
 #include "core/first_write.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 
 namespace derovar {
@@ -24,12 +25,13 @@ FirstWrite::FirstWrite(Raster& picture) : pic_(picture), w_(picture.width()), h_
         next_y_.assign(1, 0);
         return;
     }
-    const std::size_t stride = static_cast<std::size_t>(w_) + 1;
-    next_x_.resize(stride * static_cast<std::size_t>(h_));
-    for (int y = 0; y < h_; ++y) {
-        std::int32_t* row = next_x_.data() + stride * static_cast<std::size_t>(y);
-        std::iota(row, row + stride, 0);
+    words_ = (static_cast<std::size_t>(w_) + 63) / 64;
+    written_.assign(words_ * static_cast<std::size_t>(h_), 0);
+    if (w_ % 64 != 0) {
+        const std::uint64_t past_end = ~0ULL << (w_ % 64);
+        for (int y = 0; y < h_; ++y) written_[words_ * static_cast<std::size_t>(y) + words_ - 1] = past_end;
     }
+    full_words_.assign(words_ * (static_cast<std::size_t>(h_) + kBandRows - 1) / kBandRows, 0);
     next_y_.resize(static_cast<std::size_t>(h_) + 1);
     std::iota(next_y_.begin(), next_y_.end(), 0);
     open_in_row_.assign(static_cast<std::size_t>(h_), w_);
@@ -43,7 +45,14 @@ int FirstWrite::open_row(int y) {
 
 int FirstWrite::open_pixel(int x, int y) {
     if (x >= w_) return w_;
-    return find_open(next_x_.data() + (static_cast<std::size_t>(w_) + 1) * static_cast<std::size_t>(y), x);
+    const std::uint64_t* row = written_.data() + words_ * static_cast<std::size_t>(y);
+    std::size_t i = static_cast<std::size_t>(x) / 64;
+    std::uint64_t open = ~row[i] & (~0ULL << (x % 64));
+    while (open == 0) {
+        if (++i == words_) return w_;
+        open = ~row[i];
+    }
+    return static_cast<int>(i * 64 + static_cast<std::size_t>(std::countr_zero(open)));
 }
 
 bool FirstWrite::any_open(Rect r) {
@@ -54,33 +63,59 @@ bool FirstWrite::any_open(Rect r) {
     return false;
 }
 
+bool FirstWrite::band_written(int band, int x0, int x1) const {
+    const int rows = std::min(kBandRows, h_ - band * kBandRows);
+    const std::uint8_t* counts = full_words_.data() + words_ * static_cast<std::size_t>(band);
+    for (std::size_t i = static_cast<std::size_t>(x0) / 64; i <= static_cast<std::size_t>(x1) / 64; ++i)
+        if (counts[i] != rows) return false;
+    return true;
+}
+
+void FirstWrite::word_filled(int y, std::size_t word) {
+    ++full_words_[words_ * static_cast<std::size_t>(y / kBandRows) + word];
+}
+
 void FirstWrite::close_row(int y) {
     next_y_[static_cast<std::size_t>(y)] = y + 1;
 }
 
 void FirstWrite::run(int y, int x0, int x1, std::uint32_t v) {
-    std::int32_t* next = next_x_.data() + (static_cast<std::size_t>(w_) + 1) * static_cast<std::size_t>(y);
+    std::uint64_t* bits = written_.data() + words_ * static_cast<std::size_t>(y);
     std::uint32_t* row = pic_.row(y);
     const std::uint32_t word = Raster::kOpaque | (v & kColourMask);
-    std::int32_t& open = open_in_row_[static_cast<std::size_t>(y)];
-    const int before = open;
-    for (std::int32_t x = find_open(next, x0); x <= x1; x = find_open(next, x + 1)) {
-        row[x] = word;
-        next[x] = x + 1;
-        --open;
+    int fresh = 0;
+    const std::size_t first = static_cast<std::size_t>(x0) / 64, last = static_cast<std::size_t>(x1) / 64;
+    for (std::size_t i = first; i <= last; ++i) {
+        std::uint64_t mask = ~0ULL;
+        if (i == first) mask &= ~0ULL << (x0 % 64);
+        if (i == last) mask &= ~0ULL >> (63 - x1 % 64);
+        std::uint64_t open = ~bits[i] & mask;
+        if (open == 0) continue;
+        bits[i] |= open;
+        fresh += std::popcount(open);
+        if (bits[i] == ~0ULL) word_filled(y, i);
+        std::uint32_t* base = row + i * 64;
+        if (open == ~0ULL) {
+            std::fill(base, base + 64, word);
+            continue;
+        }
+        for (; open != 0; open &= open - 1) base[std::countr_zero(open)] = word;
     }
-    // Whatever lay in [x0, x1] is written now: let x0 jump past the run at once.
-    next[x0] = find_open(next, x0);
-    open_ -= before - open;
-    if (open == 0) close_row(y);
+    if (fresh == 0) return;
+    open_ -= fresh;
+    std::int32_t& open_here = open_in_row_[static_cast<std::size_t>(y)];
+    open_here -= fresh;
+    if (open_here == 0) close_row(y);
 }
 
 void FirstWrite::pixel(int x, int y, std::uint32_t v) {
     if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
-    std::int32_t* next = next_x_.data() + (static_cast<std::size_t>(w_) + 1) * static_cast<std::size_t>(y);
-    if (next[x] != x) return;
+    std::uint64_t& bits = written_[words_ * static_cast<std::size_t>(y) + static_cast<std::size_t>(x) / 64];
+    const std::uint64_t bit = 1ULL << (x % 64);
+    if ((bits & bit) != 0) return;
+    bits |= bit;
+    if (bits == ~0ULL) word_filled(y, static_cast<std::size_t>(x) / 64);
     pic_.row(y)[x] = Raster::kOpaque | (v & kColourMask);
-    next[x] = x + 1;
     --open_;
     if (--open_in_row_[static_cast<std::size_t>(y)] == 0) close_row(y);
 }

@@ -31,7 +31,9 @@ struct Overwrite {
     Raster& pic;
     [[nodiscard]] int width() const { return pic.width(); }
     [[nodiscard]] int height() const { return pic.height(); }
+    static constexpr bool kBands = false;
     [[nodiscard]] static int open_row(int y) { return y; }
+    [[nodiscard]] static bool band_written(int, int, int) { return false; }
     void run(int y, int x0, int x1, std::uint32_t v) {
         std::fill(pic.row(y) + x0, pic.row(y) + x1 + 1, Raster::kOpaque | (v & kColourMask));
     }
@@ -42,7 +44,9 @@ struct KeepFirst {
     FirstWrite& pic;
     [[nodiscard]] int width() const { return pic.width(); }
     [[nodiscard]] int height() const { return pic.height(); }
+    static constexpr bool kBands = true;
     [[nodiscard]] int open_row(int y) const { return pic.open_row(y); }
+    [[nodiscard]] bool band_written(int band, int x0, int x1) const { return pic.band_written(band, x0, x1); }
     void run(int y, int x0, int x1, std::uint32_t v) { pic.run(y, x0, x1, v); }
     void pixel(int x, int y, std::uint32_t v) { pic.pixel(x, y, v); }
 };
@@ -142,7 +146,9 @@ void wide_stroke(Sink pic, Point a, Point b, const Pen& pen) {
     const double top = std::floor(std::min(ay, by) - r - 1), bottom = std::ceil(std::max(ay, by) + r + 1);
     const int y0 = static_cast<int>(std::max(0.0, top));
     const int y1 = static_cast<int>(std::min(static_cast<double>(pic.height()), bottom));
-    for (int y = pic.open_row(y0); y < y1; y = pic.open_row(y + 1)) {
+
+    // The stroke's columns in row y (unclipped), or an empty span.
+    auto run_of = [&](int y) {
         const double py = y + 0.5;
         Span run = disc_span(ax, ay, r, py);
         const Span end = disc_span(bx, by, r, py);
@@ -154,11 +160,51 @@ void wide_stroke(Sink pic, Point a, Point b, const Pen& pen) {
             const Span band{std::max(t.lo, c.lo), std::min(t.hi, c.hi)};
             if (!band.empty()) run = {std::min(run.lo, band.lo), std::max(run.hi, band.hi)};
         }
-        if (run.empty()) continue;
+        return run;
+    };
+    auto paint_row = [&](int y) {
+        const Span run = run_of(y);
+        if (run.empty()) return;
         const double xs = std::max(0.0, std::ceil(run.lo - 0.5 - kEps));
         const double xe = std::min(static_cast<double>(pic.width()) - 1, std::floor(run.hi - 0.5 + kEps));
-        if (xs > xe) continue;
+        if (xs > xe) return;
         pic.run(y, static_cast<int>(xs), static_cast<int>(xe), pen.colour);
+    };
+    if constexpr (!Sink::kBands) {
+        for (int y = y0; y < y1; ++y) paint_row(y);
+    } else {
+        // Whether everything the stroke can reach in rows first..last is written:
+        // the shape is convex, so its columns over those rows lie between the runs
+        // of the first and last rows and the shape's leftmost and rightmost points
+        // where those fall inside; a margin of two pixels absorbs rounding.
+        auto hidden = [&](int band, int first, int last) {
+            Span hull;
+            auto add = [&](Span s) {
+                if (!s.empty()) hull = {std::min(hull.lo, s.lo), std::max(hull.hi, s.hi)};
+            };
+            add(run_of(first));
+            add(run_of(last));
+            const double from = first + 0.5 - 1, to = last + 0.5 + 1;
+            auto meets = [&](double lo, double hi) { return hi >= from && lo <= to; };
+            const double left = std::min(ax, bx) - r, right = std::max(ax, bx) + r;
+            if (meets(ax < bx ? ay : by, ax > bx ? by : ay) || (ax == bx && meets(std::min(ay, by), std::max(ay, by))))
+                add({left, left});
+            if (meets(ax > bx ? ay : by, ax < bx ? by : ay) || (ax == bx && meets(std::min(ay, by), std::max(ay, by))))
+                add({right, right});
+            if (hull.empty()) return false;  // a touch too thin to judge: walk the rows
+            const double xs = std::max(0.0, std::floor(hull.lo - 2));
+            const double xe = std::min(static_cast<double>(pic.width()) - 1, std::ceil(hull.hi + 2));
+            if (xs > xe) return true;
+            return pic.band_written(band, static_cast<int>(xs), static_cast<int>(xe));
+        };
+        constexpr int kBand = FirstWrite::kBandRows;
+        for (int first = pic.open_row(y0); first < y1;) {
+            const int band = first / kBand;
+            const int last = std::min(y1, (band + 1) * kBand) - 1;
+            if (!hidden(band, first, last))
+                for (int y = first; y <= last; y = pic.open_row(y + 1)) paint_row(y);
+            first = pic.open_row(last + 1);
+        }
     }
 }
 
