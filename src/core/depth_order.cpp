@@ -1,5 +1,7 @@
 #include "core/depth_order.h"
 
+#include "core/large_buffer.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -83,8 +85,12 @@ void sort_segments(figure_list& segments) {
     for (int v = 0; v < depths; ++v) first[v + 1] += first[v];
     // One sweep in list order fills both, depth by depth: by_depth, the
     // positions; smaller_before, how many segments of smaller depth precede each.
-    std::vector<std::uint32_t> by_depth(n);
-    std::vector<int> smaller_before(n);
+    std::vector<std::uint32_t> by_depth;
+    std::vector<int> smaller_before;
+    reserve_large(by_depth, n);
+    reserve_large(smaller_before, n);
+    by_depth.resize(n);
+    smaller_before.resize(n);
     {
         std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
         Fenwick seen;  // count of each depth met so far
@@ -102,7 +108,7 @@ void sort_segments(figure_list& segments) {
     std::vector<int> insert_at;
     std::vector<std::uint32_t> cyclic;
     figure_list sorted;
-    sorted.reserve(n);
+    reserve_large(sorted, n);
 
     for (int v = 0; v < depths; ++v) {
         const std::uint32_t begin = first[v];

@@ -1,5 +1,7 @@
 #include "core/figures.h"
 
+#include "core/large_buffer.h"
+
 #include "core/cp1251.h"
 #include "core/geometry.h"
 
@@ -152,7 +154,7 @@ figure_list build_segments(const figure_list& figures, std::int32_t d) {
         else if (f.kind == 2 && f.z3 != 0) count += static_cast<std::size_t>(std::abs(f.z2 - f.z1)) + 1;
     }
     figure_list segments;
-    segments.reserve(count);
+    reserve_large(segments, count);
     for (const r_figure& f : figures) {
         if (!figure_in_range(f, d)) continue;
         switch (f.kind) {

@@ -1,31 +1,16 @@
 #include "core/raster.h"
 
+#include "core/large_buffer.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <sys/mman.h>
 
 namespace derovar {
 
 namespace {
 Rect clip(Rect r, int w, int h) {
     return {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w), std::min(r.bottom, h)};
-}
-
-// Fresh memory for a large picture costs a page fault per 4 KiB on first touch,
-// which dominates filling it (a 4000 x 3000 picture: 12 000 faults). Asking for
-// transparent huge pages on the buffer before it is touched cuts that 512-fold
-// where the system allows it; elsewhere the advice is ignored.
-void reserve_large(std::vector<std::uint32_t>& v, std::size_t n) {
-    constexpr std::size_t kHuge = std::size_t{2} << 20;
-    if (n * sizeof(std::uint32_t) < 2 * kHuge || v.capacity() >= n) return;
-    std::vector<std::uint32_t> fresh;
-    fresh.reserve(n);
-    const auto begin = reinterpret_cast<std::uintptr_t>(fresh.data());
-    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t last = (begin + n * sizeof(std::uint32_t)) & ~(kHuge - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    v.swap(fresh);
 }
 
 inline std::uint32_t apply(Rop rop, std::uint32_t s, std::uint32_t d) {

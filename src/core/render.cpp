@@ -65,8 +65,15 @@ void paint_segment(Drawing<Picture>& d, const r_figure& s, Stroke&& draw) {
         d.style = s.z3 < 1 ? PenStyle::Dashed : PenStyle::Solid;
         draw(d.flat, Point{s.x1, s.y1}, Point{s.x2, s.y2}, d.pen(kBlack));
         const std::uint32_t code = depth_code(d.g, s.z1);
-        draw(d.left, d.left_image(s.x1, s.y1, s.z1), d.left_image(s.x2, s.y2, s.z1), d.pen(code));
-        draw(d.right, d.right_image(s.x1, s.y1, s.z1), d.right_image(s.x2, s.y2, s.z1), d.pen(code));
+        // Both eyes' images share their rows; a failing projection still stops the
+        // segment before the left picture, as working out each image in turn would.
+        const int y1 = project_y(d.g, s.y1, s.z1), y2 = project_y(d.g, s.y2, s.z1);
+        const int lx1 = project_x(d.g, s.x1, s.z1, d.g.left_view_column);
+        const int lx2 = project_x(d.g, s.x2, s.z1, d.g.left_view_column);
+        draw(d.left, Point{lx1, y1}, Point{lx2, y2}, d.pen(code));
+        const int rx1 = project_x(d.g, s.x1, s.z1, d.g.right_view_column);
+        const int rx2 = project_x(d.g, s.x2, s.z1, d.g.right_view_column);
+        draw(d.right, Point{rx1, y1}, Point{rx2, y2}, d.pen(code));
     } else {
         d.label(s, depth_code(d.g, s.z1));
     }

@@ -95,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(RandomScenes, PaintOrder_,
                          testing::Values(Case{"thin_and_narrow", 64, 48, 20, 6, false, 12},
                                          Case{"wide_pens_fill_the_picture", 48, 40, 30, 60, false, 10},
                                          Case{"perspective_pens", 80, 60, 40, 25, true, 12},
+                                         Case{"several_words_per_row", 200, 90, 60, 40, true, 14},
                                          Case{"far_outside", 40, 30, 3000, 4000, true, 8},
                                          Case{"one_pixel_high", 50, 1, 5, 4, false, 10}),
                          [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
