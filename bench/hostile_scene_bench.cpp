@@ -88,6 +88,14 @@ a_pole_s labels(int size) {
     for (int i = 0; i < 100; ++i) s.push_back(point(static_cast<char>('A' + i % 26), 1 + i * 12, 1 + i * 10, 1 + i, size));
     return s;
 }
+// Labels half way to the eyes, far left of the picture: the flat picture shows a
+// part of each label far from the part the eyes' pictures show.
+a_pole_s labels_apart(int size) {
+    a_pole_s s;
+    for (int i = 0; i < 100; ++i)
+        s.push_back(point(static_cast<char>('A' + i % 26), -5000 - i * 10, 1 + i * 10, -kD / 2, size));
+    return s;
+}
 a_pole_s dots(int size) {
     a_pole_s s{point('A', 640, 512, 5)};
     for (int i = 0; i < 99; ++i) s.push_back(figure(1, 'A', 'A', size));
@@ -118,6 +126,7 @@ const std::map<std::string, std::function<a_pole_s()>>& scenes() {
         {"86_fan_lines_pen_300", [] { return fan(300); }},
         {"86_fan_lines_dashed", [] { return fan(-1); }},
         {"100_labels_32767", [] { return labels(32767); }},
+        {"100_labels_apart_32767", [] { return labels_apart(32767); }},
         {"100_labels_-32767", [] { return labels(-32767); }},
         {"99_dots_-32768", [] { return dots(-32768); }},
         {"97_huge_triangles", [] { return triangles(); }},

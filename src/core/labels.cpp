@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/first_write.h"
+#include "core/large_buffer.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -99,26 +100,28 @@ LabelSetter::LabelSetter(const QString& text, int size, double ppi) : text_(text
     outline_.addText(0, fm.ascent(), reference_, text_);
 }
 
+void LabelSetter::paint(QImage& img, Rect window) const {
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setFont(font_);
+    p.setPen(Qt::black);
+    p.translate(-window.left, -window.top);
+    if (scale_ == 0) {
+        p.drawText(0, ascent_, text_);
+    } else {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.scale(scale_, scale_);
+        p.fillPath(outline_, Qt::black);
+    }
+}
+
 Raster LabelSetter::typeset(Rect window) const {
     window = {std::max(window.left, 0), std::max(window.top, 0), std::min(window.right, width_),
               std::min(window.bottom, height_)};
     if (window.empty()) return {};
     QImage img(window.width(), window.height(), QImage::Format_RGB32);
-    img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::TextAntialiasing, false);
-        p.setFont(font_);
-        p.setPen(Qt::black);
-        p.translate(-window.left, -window.top);
-        if (scale_ == 0) {
-            p.drawText(0, ascent_, text_);
-        } else {
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.scale(scale_, scale_);
-            p.fillPath(outline_, Qt::black);
-        }
-    }
+    paint(img, window);
     return Raster::from_qimage(img);
 }
 
@@ -148,32 +151,63 @@ void LabelSetter::draw(std::span<const LabelTarget> targets) const {
 
     // The targets' windows usually overlap almost wholly (the two eyes' images differ
     // by a small shift): typesetting their bounding window once is then cheaper than
-    // typesetting each. Far apart windows are typeset one by one.
-    Rect bound = jobs.front().window;
-    long long area_sum = 0;
-    for (const Job& j : jobs) {
-        bound = {std::min(bound.left, j.window.left), std::min(bound.top, j.window.top),
-                 std::max(bound.right, j.window.right), std::max(bound.bottom, j.window.bottom)};
-        area_sum += static_cast<long long>(j.window.width()) * j.window.height();
+    // typesetting each. A window joins a group when the group's bounding window does
+    // not grow past the area of the windows in it.
+    struct Group {
+        Rect bound;
+        long long area = 0;
+    };
+    auto area = [](const Rect& r) { return static_cast<long long>(r.width()) * r.height(); };
+    auto hull = [](const Rect& a, const Rect& b) {
+        return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                    std::max(a.bottom, b.bottom)};
+    };
+    std::vector<Group> groups;
+    std::vector<std::size_t> group_of(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const Rect& w = jobs[i].window;
+        auto joins = [&](const Group& g) { return area(hull(g.bound, w)) <= g.area + area(w); };
+        const auto it = std::find_if(groups.begin(), groups.end(), joins);
+        if (it == groups.end()) {
+            groups.push_back({w, area(w)});
+            group_of[i] = groups.size() - 1;
+        } else {
+            it->bound = hull(it->bound, w);
+            it->area += area(w);
+            group_of[i] = static_cast<std::size_t>(it - groups.begin());
+        }
     }
-    const bool shared = static_cast<long long>(bound.width()) * bound.height() <= area_sum;
-    Raster shared_ink;
-    if (shared) shared_ink = typeset(bound);
+    // One buffer serves every group in turn (fresh megabytes for each would cost
+    // more in page faults than the typesetting itself).
+    long long largest = 0;
+    for (const Group& g : groups) largest = std::max(largest, area(g.bound));
+    std::vector<std::uint32_t> buffer;
+    reserve_large(buffer, static_cast<std::size_t>(largest));
+    buffer.resize(static_cast<std::size_t>(largest));
 
-    for (const Job& j : jobs) {
-        const LabelTarget& t = *j.target;
-        const Raster ink_own = shared ? Raster() : typeset(j.window);
-        const Raster& ink = shared ? shared_ink : ink_own;
-        const int ox = shared ? j.window.left - bound.left : 0, oy = shared ? j.window.top - bound.top : 0;
-        for (int y = 0; y < j.window.height(); ++y) {
-            const std::uint32_t* src = ink.row(oy + y) + ox;
-            const int py = t.at.y + j.window.top + y;
-            for (int x = 0; x < j.window.width(); ++x) {
-                if ((src[x] & kColourMask) == kWhite) continue;
-                const int px = t.at.x + j.window.left + x;
-                if (t.first != nullptr) t.first->pixel(px, py, t.value);
-                else t.picture->set_pixel(px, py, t.value);
-            }
+    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+        const Group& g = groups[gi];
+        QImage ink(reinterpret_cast<uchar*>(buffer.data()), g.bound.width(), g.bound.height(),
+                   static_cast<qsizetype>(g.bound.width()) * 4, QImage::Format_RGB32);
+        paint(ink, g.bound);
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            if (group_of[i] == gi) write_ink(ink, g.bound, jobs[i].window, *jobs[i].target);
+        }
+    }
+}
+
+// Writes the ink of `window` (label coordinates) from `ink`, the typeset part
+// `bound` around it, into the target.
+void LabelSetter::write_ink(const QImage& ink, Rect bound, Rect window, const LabelTarget& t) {
+    const int ox = window.left - bound.left, oy = window.top - bound.top;
+    for (int y = 0; y < window.height(); ++y) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(ink.constScanLine(oy + y)) + ox;
+        const int py = t.at.y + window.top + y;
+        for (int x = 0; x < window.width(); ++x) {
+            if ((src[x] & kColourMask) == kWhite) continue;
+            const int px = t.at.x + window.left + x;
+            if (t.first != nullptr) t.first->pixel(px, py, t.value);
+            else t.picture->set_pixel(px, py, t.value);
         }
     }
 }

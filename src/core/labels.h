@@ -14,6 +14,7 @@
 #include "core/rasterizer.h"
 
 #include <QFont>
+#include <QImage>
 #include <QPainterPath>
 #include <QString>
 
@@ -62,6 +63,10 @@ public:
     void draw(std::span<const LabelTarget> targets) const;
 
 private:
+    // Paints the part `window` of the label raster into img (window-sized).
+    void paint(QImage& img, Rect window) const;
+    static void write_ink(const QImage& ink, Rect bound, Rect window, const LabelTarget& t);
+
     QString text_;
     QFont font_;
     int width_ = 0;
