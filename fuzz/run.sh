@@ -40,7 +40,10 @@ for t in "${targets[@]}"; do
     picture_fuzz) seeds=("$testdata/bmpsuite/g" "$testdata/bmpsuite/q" "$testdata/bmpsuite/b")
                   limits=(-timeout=30 -rss_limit_mb=2048 -max_len=300000) ;;
     render_fuzz) seeds=("$root/fuzz/seeds/render" "$root/fuzz/seeds/scene")
-                 limits=(-timeout=4 -rss_limit_mb=1024 -max_len=8192) ;;
+                 # Every scene of up to 100 rows renders in under 2 s and 500 MB in a
+                 # release build; this build's sanitizers and comparison tracing make
+                 # the same work up to about ten times slower and about twice as big.
+                 limits=(-timeout=25 -rss_limit_mb=1024 -max_len=8192) ;;
   esac
   existing=()
   for s in "${seeds[@]}"; do [ -d "$s" ] && existing+=("$s"); done

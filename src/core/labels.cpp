@@ -203,11 +203,22 @@ void LabelSetter::write_ink(const QImage& ink, Rect bound, Rect window, const La
     for (int y = 0; y < window.height(); ++y) {
         const auto* src = reinterpret_cast<const std::uint32_t*>(ink.constScanLine(oy + y)) + ox;
         const int py = t.at.y + window.top + y;
-        for (int x = 0; x < window.width(); ++x) {
-            if ((src[x] & kColourMask) == kWhite) continue;
-            const int px = t.at.x + window.left + x;
-            if (t.first != nullptr) t.first->pixel(px, py, t.value);
-            else t.picture->set_pixel(px, py, t.value);
+        const int px = t.at.x + window.left;  // the window lies inside the target picture
+        // Ink comes in runs along a row (large labels are mostly runs of thousands).
+        for (int x = 0; x < window.width();) {
+            if ((src[x] & kColourMask) == kWhite) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < window.width() && (src[end] & kColourMask) != kWhite) ++end;
+            if (t.first != nullptr) {
+                t.first->run(py, px + x, px + end - 1, t.value);
+            } else {
+                std::uint32_t* row = t.picture->row(py);
+                std::fill(row + px + x, row + px + end, Raster::kOpaque | (t.value & kColourMask));
+            }
+            x = end;
         }
     }
 }

@@ -184,13 +184,15 @@ void wide_stroke(Sink pic, Point a, Point b, const Pen& pen) {
             };
             add(run_of(first));
             add(run_of(last));
+            // The leftmost points are those of the end disc farther left (the whole
+            // left side when the segment is vertical); likewise on the right.
             const double from = first + 0.5 - 1, to = last + 0.5 + 1;
-            auto meets = [&](double lo, double hi) { return hi >= from && lo <= to; };
-            const double left = std::min(ax, bx) - r, right = std::max(ax, bx) + r;
-            if (meets(ax < bx ? ay : by, ax > bx ? by : ay) || (ax == bx && meets(std::min(ay, by), std::max(ay, by))))
-                add({left, left});
-            if (meets(ax > bx ? ay : by, ax < bx ? by : ay) || (ax == bx && meets(std::min(ay, by), std::max(ay, by))))
-                add({right, right});
+            auto meets = [&](Span rows) { return rows.hi >= from && rows.lo <= to; };
+            const Span both{std::min(ay, by), std::max(ay, by)};
+            const Span left_rows = ax < bx ? Span{ay, ay} : ax > bx ? Span{by, by} : both;
+            const Span right_rows = ax > bx ? Span{ay, ay} : ax < bx ? Span{by, by} : both;
+            if (meets(left_rows)) add({std::min(ax, bx) - r, std::min(ax, bx) - r});
+            if (meets(right_rows)) add({std::max(ax, bx) + r, std::max(ax, bx) + r});
             if (hull.empty()) return false;  // a touch too thin to judge: walk the rows
             const double xs = std::max(0.0, std::floor(hull.lo - 2));
             const double xe = std::min(static_cast<double>(pic.width()) - 1, std::ceil(hull.hi + 2));
