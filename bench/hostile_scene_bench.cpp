@@ -145,11 +145,13 @@ void ensure_app() {
     }
 }
 
-void BM_HostileScene(benchmark::State& state, const std::string& name, bool depth_coded) {
+void BM_HostileScene(benchmark::State& state, const std::string& name, bool depth_coded, bool perspective) {
     ensure_app();
     const a_pole_s scene = scenes().at(name)();
     RenderOptions o;
-    o.viewer = {kEye, kScreen, 0, 0, kPpcm, kW, kH, false};
+    // With perspective pens every depth slice of a line has its own width, so no
+    // two slices draw the same stroke.
+    o.viewer = {kEye, kScreen, 0, perspective ? 1.0L : 0.0L, kPpcm, kW, kH, perspective};
     o.depth_coded = depth_coded;
     RenderProgress quiet;
     for (auto _ : state) {
@@ -166,10 +168,13 @@ void BM_HostileScene(benchmark::State& state, const std::string& name, bool dept
 
 const bool registered = [] {
     for (const auto& [name, make] : scenes())
-        for (const bool coded : {true, false})
-            benchmark::RegisterBenchmark((name + (coded ? "/coded" : "/plain")).c_str(), BM_HostileScene, name, coded)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(1);
+        for (const bool perspective : {false, true})
+            for (const bool coded : {true, false})
+                benchmark::RegisterBenchmark(
+                    (name + (perspective ? "/perspective" : "") + (coded ? "/coded" : "/plain")).c_str(),
+                    BM_HostileScene, name, coded, perspective)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(1);
     return true;
 }();
 
