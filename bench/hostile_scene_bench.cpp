@@ -85,7 +85,8 @@ a_pole_s fan(int size) {
 }
 a_pole_s labels(int size) {
     a_pole_s s;
-    for (int i = 0; i < 100; ++i) s.push_back(point(static_cast<char>('A' + i % 26), 1 + i * 12, 1 + i * 10, 1 + i, size));
+    for (int i = 0; i < 100; ++i)
+        s.push_back(point(static_cast<char>('A' + i % 26), 1 + i * 12, 1 + i * 10, 1 + i, size));
     return s;
 }
 // Labels half way to the eyes, far left of the picture: the flat picture shows a

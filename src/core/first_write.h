@@ -59,7 +59,7 @@ private:
     int h_ = 0;
     std::vector<std::uint64_t> written_;  // words_ words per row; bits past the width are set
     std::size_t words_ = 0;
-    std::vector<std::int32_t> next_y_;    // h + 1 entries; entry h is the picture's end
+    std::vector<std::int32_t> next_y_;      // h + 1 entries; entry h is the picture's end
     std::vector<std::uint8_t> full_words_;  // per band and word: rows whose word is all written
     std::vector<std::int32_t> open_in_row_;
     std::int64_t open_ = 0;

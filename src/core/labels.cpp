@@ -142,8 +142,8 @@ void LabelSetter::draw(std::span<const LabelTarget> targets) const {
         const long long b = std::min<long long>(height_, static_cast<long long>(picture->height()) - t.at.y);
         if (l >= r || tp >= b) continue;
         const Rect window{static_cast<int>(l), static_cast<int>(tp), static_cast<int>(r), static_cast<int>(b)};
-        if (t.first != nullptr &&
-            !t.first->any_open({t.at.x + window.left, t.at.y + window.top, t.at.x + window.right, t.at.y + window.bottom}))
+        if (t.first != nullptr && !t.first->any_open({t.at.x + window.left, t.at.y + window.top, t.at.x + window.right,
+                                                      t.at.y + window.bottom}))
             continue;  // everything it could reach is written already
         jobs.push_back({&t, window});
     }

@@ -49,8 +49,8 @@ class LabelSetter {
 public:
     LabelSetter(const QString& text, int size, double ppi);
 
-    [[nodiscard]] int width() const { return width_; }   // the text's advance
-    [[nodiscard]] int height() const { return height_; } // the cell height
+    [[nodiscard]] int width() const { return width_; }    // the text's advance
+    [[nodiscard]] int height() const { return height_; }  // the cell height
     [[nodiscard]] const QFont& font() const { return font_; }
 
     // The part `window` of the label raster (in label coordinates, clipped to the

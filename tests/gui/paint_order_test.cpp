@@ -16,11 +16,11 @@ namespace {
 
 struct Case {
     const char* name;
-    int w, h;           // anaglyph view; flat and right pictures get their own sizes below
-    int spread;         // how far coordinates reach around the picture
-    int max_pen;        // largest |size| of lines and dots
+    int w, h;     // anaglyph view; flat and right pictures get their own sizes below
+    int spread;   // how far coordinates reach around the picture
+    int max_pen;  // largest |size| of lines and dots
     bool perspective;
-    int segments;       // figures per scene
+    int segments;  // figures per scene
 };
 
 r_figure random_figure(std::mt19937& rng, const Case& c, int d) {
@@ -61,7 +61,9 @@ r_figure random_figure(std::mt19937& rng, const Case& c, int d) {
     return f;
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PaintOrder_ : public testing::TestWithParam<Case> {};
 
