@@ -17,6 +17,9 @@ struct MergeCase {
     std::int32_t depth;  // -1: the depth map keeps what it had
 };
 
+// Printed by name: gtest would otherwise dump the struct's bytes, padding included.
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.desc; }
+
 class MergeRule : public testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergeRule, WritesAnaglyphStereoAndDepth) {

@@ -23,6 +23,13 @@ CursorViewing example_viewing(long double factor = 0) {
     return {60, 6, 0, factor, 38};
 }
 
+// Cases print by name: gtest would otherwise dump their bytes, padding included.
+template <class Case>
+    requires requires(const Case& c) { c.desc; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.desc;
+}
+
 struct LayoutCase {
     std::string desc;
     int x, y, z;

@@ -20,6 +20,13 @@ using namespace derovar;
 
 namespace {
 
+// Cases print by name: gtest would otherwise dump their bytes, padding included.
+template <class Case>
+    requires requires(const Case& c) { c.desc; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.desc;
+}
+
 // A writer saves version 1 or version 2 of its content under a path. Version 2 is
 // longer than `limit` bytes, so a file size limit of `limit` cuts it short.
 struct Writer {

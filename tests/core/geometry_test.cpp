@@ -84,6 +84,13 @@ TEST(Geometry, ScreenDistanceProductWrapsAt32Bits) {
     EXPECT_EQ(error_of([&] { make_geometry(in); }), errors::invalid_float_op);
 }
 
+// Cases print by name: gtest would otherwise dump their bytes, padding included.
+template <class Case>
+    requires requires(const Case& c) { c.desc; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.desc;
+}
+
 struct ProjectionCase {
     const char* desc;
     int x, y, z;

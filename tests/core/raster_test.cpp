@@ -85,6 +85,7 @@ struct RopCase {
     std::string desc;
     Rop rop;
     std::uint32_t expected;  // for s = 0x0F0F33, d = 0x00FF0F
+    friend void PrintTo(const RopCase& c, std::ostream* os) { *os << c.desc; }
 };
 
 class RopTest : public testing::TestWithParam<RopCase> {};

@@ -13,6 +13,13 @@ using namespace derovar;
 
 namespace {
 
+// Cases print by name: gtest would otherwise dump their bytes, padding included.
+template <class Case>
+    requires requires(const Case& c) { c.desc; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.desc;
+}
+
 using Pixels = std::set<std::pair<int, int>>;
 
 // The pixels of `r` that hold `value`.

@@ -12,6 +12,13 @@ using namespace derovar;
 
 namespace {
 
+// Cases print by name: gtest would otherwise dump their bytes, padding included.
+template <class Case>
+    requires requires(const Case& c) { c.desc; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.desc;
+}
+
 
 // The closed form, pixel by pixel, written from its definition.
 std::int32_t expected_pixel(const Raster& l, const Raster& r, int dx, int dy, int x, int y) {
