@@ -2,7 +2,6 @@
 
 #include "core/errors.h"
 #include "core/first_write.h"
-#include "core/large_buffer.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -13,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace derovar {
@@ -116,22 +117,88 @@ void LabelSetter::paint(QImage& img, Rect window) const {
     }
 }
 
+QImage LabelSetter::tile(int tx, int ty) const {
+    // One byte a pixel: white is 255; rows are read eight pixels at a time.
+    const Rect r{tx * kTile, ty * kTile, std::min(width_, (tx + 1) * kTile), std::min(height_, (ty + 1) * kTile)};
+    QImage img(r.width(), r.height(), QImage::Format_Grayscale8);
+    paint(img, r);
+    return img;
+}
+
+namespace {
+
+// The tiles of a label that a window (label coordinates, inside the label) touches,
+// each typeset once however many windows need it.
+class TileCache {
+public:
+    explicit TileCache(const LabelSetter& label) : label_(label) {}
+    const QImage& at(int tx, int ty) {
+        const auto key =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(ty)) << 32) | static_cast<std::uint32_t>(tx);
+        auto it = tiles_.find(key);
+        if (it == tiles_.end()) it = tiles_.emplace(key, label_.tile(tx, ty)).first;
+        return it->second;
+    }
+
+private:
+    const LabelSetter& label_;
+    std::unordered_map<std::uint64_t, QImage> tiles_;
+};
+
+// Calls write(y, x0, x1) (label coordinates, x1 inclusive) for every run of ink in
+// `window`.
+template <class Write>
+void for_each_ink_run(TileCache& tiles, Rect window, Write&& write) {
+    constexpr int kTile = LabelSetter::kTile;
+    constexpr std::uint64_t kAllWhite = ~0ULL;
+    auto eight = [](const uchar* p) {
+        std::uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    for (int ty = window.top / kTile; ty * kTile < window.bottom; ++ty) {
+        const int y0 = std::max(window.top, ty * kTile), y1 = std::min(window.bottom, (ty + 1) * kTile);
+        for (int tx = window.left / kTile; tx * kTile < window.right; ++tx) {
+            const QImage& ink = tiles.at(tx, ty);
+            const int x0 = std::max(window.left, tx * kTile), n = std::min(window.right, (tx + 1) * kTile) - x0;
+            for (int y = y0; y < y1; ++y) {
+                const uchar* src = ink.constScanLine(y - ty * kTile) + (x0 - tx * kTile);
+                // Ink comes in runs along a row (large labels are mostly runs of thousands).
+                for (int x = 0; x < n;) {
+                    while (x + 8 <= n && eight(src + x) == kAllWhite) x += 8;
+                    while (x < n && src[x] == 0xFF) ++x;
+                    if (x >= n) break;
+                    int end = x + 1;
+                    while (end + 8 <= n && eight(src + end) == 0) end += 8;  // eight black pixels
+                    while (end < n && src[end] != 0xFF) ++end;
+                    write(y, x0 + x, x0 + end - 1);
+                    x = end;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
 Raster LabelSetter::typeset(Rect window) const {
     window = {std::max(window.left, 0), std::max(window.top, 0), std::min(window.right, width_),
               std::min(window.bottom, height_)};
     if (window.empty()) return {};
-    QImage img(window.width(), window.height(), QImage::Format_RGB32);
-    paint(img, window);
-    return Raster::from_qimage(img);
+    Raster out(window.width(), window.height(), kWhite);
+    TileCache tiles(*this);
+    for_each_ink_run(tiles, window, [&](int y, int x0, int x1) {
+        std::uint32_t* row = out.row(y - window.top);
+        std::fill(row + (x0 - window.left), row + (x1 - window.left) + 1, Raster::kOpaque | kBlack);
+    });
+    return out;
 }
 
 void LabelSetter::draw(std::span<const LabelTarget> targets) const {
     if (width_ <= 0 || height_ <= 0) return;
-    struct Job {
-        const LabelTarget* target;
-        Rect window;  // in label coordinates
-    };
-    std::vector<Job> jobs;
+    // The eyes' windows usually overlap almost wholly (their images differ by a
+    // small shift), so the tiles are shared between the targets of one call.
+    TileCache tiles(*this);
     for (const LabelTarget& t : targets) {
         Raster* picture = t.first != nullptr ? &t.first->picture() : t.picture;
         if (picture == nullptr || picture->empty()) continue;
@@ -142,84 +209,20 @@ void LabelSetter::draw(std::span<const LabelTarget> targets) const {
         const long long b = std::min<long long>(height_, static_cast<long long>(picture->height()) - t.at.y);
         if (l >= r || tp >= b) continue;
         const Rect window{static_cast<int>(l), static_cast<int>(tp), static_cast<int>(r), static_cast<int>(b)};
-        if (t.first != nullptr && !t.first->any_open({t.at.x + window.left, t.at.y + window.top, t.at.x + window.right,
-                                                      t.at.y + window.bottom}))
+        // Inside the picture now: at + window fits an int.
+        const int dx = t.at.x, dy = t.at.y;
+        if (t.first != nullptr &&
+            !t.first->any_open({dx + window.left, dy + window.top, dx + window.right, dy + window.bottom}))
             continue;  // everything it could reach is written already
-        jobs.push_back({&t, window});
-    }
-    if (jobs.empty()) return;
-
-    // The targets' windows usually overlap almost wholly (the two eyes' images differ
-    // by a small shift): typesetting their bounding window once is then cheaper than
-    // typesetting each. A window joins a group when the group's bounding window does
-    // not grow past the area of the windows in it.
-    struct Group {
-        Rect bound;
-        long long area = 0;
-    };
-    auto area = [](const Rect& r) { return static_cast<long long>(r.width()) * r.height(); };
-    auto hull = [](const Rect& a, const Rect& b) {
-        return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                    std::max(a.bottom, b.bottom)};
-    };
-    std::vector<Group> groups;
-    std::vector<std::size_t> group_of(jobs.size());
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const Rect& w = jobs[i].window;
-        auto joins = [&](const Group& g) { return area(hull(g.bound, w)) <= g.area + area(w); };
-        const auto it = std::find_if(groups.begin(), groups.end(), joins);
-        if (it == groups.end()) {
-            groups.push_back({w, area(w)});
-            group_of[i] = groups.size() - 1;
-        } else {
-            it->bound = hull(it->bound, w);
-            it->area += area(w);
-            group_of[i] = static_cast<std::size_t>(it - groups.begin());
-        }
-    }
-    // One buffer serves every group in turn (fresh megabytes for each would cost
-    // more in page faults than the typesetting itself).
-    long long largest = 0;
-    for (const Group& g : groups) largest = std::max(largest, area(g.bound));
-    std::vector<std::uint32_t> buffer;
-    reserve_large(buffer, static_cast<std::size_t>(largest));
-    buffer.resize(static_cast<std::size_t>(largest));
-
-    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
-        const Group& g = groups[gi];
-        QImage ink(reinterpret_cast<uchar*>(buffer.data()), g.bound.width(), g.bound.height(),
-                   static_cast<qsizetype>(g.bound.width()) * 4, QImage::Format_RGB32);
-        paint(ink, g.bound);
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            if (group_of[i] == gi) write_ink(ink, g.bound, jobs[i].window, *jobs[i].target);
-        }
-    }
-}
-
-// Writes the ink of `window` (label coordinates) from `ink`, the typeset part
-// `bound` around it, into the target.
-void LabelSetter::write_ink(const QImage& ink, Rect bound, Rect window, const LabelTarget& t) {
-    const int ox = window.left - bound.left, oy = window.top - bound.top;
-    for (int y = 0; y < window.height(); ++y) {
-        const auto* src = reinterpret_cast<const std::uint32_t*>(ink.constScanLine(oy + y)) + ox;
-        const int py = t.at.y + window.top + y;
-        const int px = t.at.x + window.left;  // the window lies inside the target picture
-        // Ink comes in runs along a row (large labels are mostly runs of thousands).
-        for (int x = 0; x < window.width();) {
-            if ((src[x] & kColourMask) == kWhite) {
-                ++x;
-                continue;
-            }
-            int end = x + 1;
-            while (end < window.width() && (src[end] & kColourMask) != kWhite) ++end;
+        const std::uint32_t word = Raster::kOpaque | (t.value & kColourMask);
+        for_each_ink_run(tiles, window, [&](int y, int x0, int x1) {
             if (t.first != nullptr) {
-                t.first->run(py, px + x, px + end - 1, t.value);
+                t.first->run(dy + y, dx + x0, dx + x1, t.value);
             } else {
-                std::uint32_t* row = t.picture->row(py);
-                std::fill(row + px + x, row + px + end, Raster::kOpaque | (t.value & kColourMask));
+                std::uint32_t* row = t.picture->row(dy + y);
+                std::fill(row + dx + x0, row + dx + x1 + 1, word);
             }
-            x = end;
-        }
+        });
     }
 }
 

@@ -62,10 +62,17 @@ public:
     // something is still unwritten).
     void draw(std::span<const LabelTarget> targets) const;
 
+    // The label raster is typeset in fixed tiles of kTile x kTile pixels: a pixel's
+    // ink then cannot depend on which part of the label was asked for, and a tile
+    // that several targets need is typeset once. Tile (tx, ty)
+    // covers label pixels from (tx, ty) x kTile, cut at the label's edges; one byte
+    // a pixel, 255 for white.
+    static constexpr int kTile = 256;
+    [[nodiscard]] QImage tile(int tx, int ty) const;
+
 private:
     // Paints the part `window` of the label raster into img (window-sized).
     void paint(QImage& img, Rect window) const;
-    static void write_ink(const QImage& ink, Rect bound, Rect window, const LabelTarget& t);
 
     QString text_;
     QFont font_;

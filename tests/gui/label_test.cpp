@@ -65,6 +65,32 @@ TEST(Label, CutAtThePictureEdge) {
     EXPECT_EQ(ink_count(small, kCode) + ink_count(small, kWhite), 40 * 20) << "only ink and white";
 }
 
+// A pixel's ink is the same whichever part of the label is typeset or drawn, for
+// text set directly and for scaled outlines.
+TEST(Label, InkDoesNotDependOnThePartAskedFor) {
+    for (const int size : {-20, 240, 32767}) {
+        const LabelSetter s(QStringLiteral("Wij 42 Ёж"), size, 96);
+        const Rect part{std::max(0, s.width() / 2 - 70), std::max(0, s.height() / 2 - 40),
+                        std::min(s.width(), s.width() / 2 + 230), std::min(s.height(), s.height() / 2 + 160)};
+        const Rect shifted{part.left + 37, part.top + 23, part.right + 37, part.bottom + 23};
+        const Raster a = s.typeset(part), b = s.typeset(shifted);
+        Raster drawn(part.width(), part.height(), kWhite);
+        const LabelTarget t[] = {{&drawn, {-part.left, -part.top}, kCode}};
+        s.draw(t);
+        int inked = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const bool ink = static_cast<std::uint32_t>(a.pixel(x, y)) != kWhite;
+                inked += ink;
+                ASSERT_EQ(static_cast<std::uint32_t>(drawn.pixel(x, y)), ink ? kCode : kWhite)
+                    << "size " << size << " at " << x << "," << y;
+                if (x >= 37 && y >= 23 && x - 37 < b.width() && y - 23 < b.height())
+                    ASSERT_EQ(b.pixel(x - 37, y - 23), a.pixel(x, y)) << "size " << size << " at " << x << "," << y;
+            }
+        EXPECT_GT(inked, 100) << size;
+    }
+}
+
 // The largest sizes give rasters of billions of pixels; only the part inside the
 // picture is made.
 TEST(Label, HugeLabelTypesetsOnlyWhatLandsInThePicture) {
