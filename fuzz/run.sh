@@ -12,7 +12,9 @@ testdata="$root/../shared/testdata"
 flags=()
 targets=()
 for a in "$@"; do
-  if [[ "$a" =~ ^[0-9]+$ ]]; then flags+=("-runs=$a")
+  # A bounded smoke run only shows that the targets build and run; on a busy
+  # machine it gets room beyond the time limits the long runs hold inputs to.
+  if [[ "$a" =~ ^[0-9]+$ ]]; then flags+=("-runs=$a" "-timeout=120")
   elif [[ "$a" == -* ]]; then flags+=("$a")
   else targets+=("$a"); fi
 done
