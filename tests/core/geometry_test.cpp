@@ -1,6 +1,6 @@
+#include "core/geometry.h"
 #include "core/errors.h"
 #include "core/figures.h"
-#include "core/geometry.h"
 #include "core/profile_file.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +86,9 @@ TEST(Geometry, ScreenDistanceProductWrapsAt32Bits) {
 
 // Cases print by name: gtest would otherwise dump their bytes, padding included.
 template <class Case>
-    requires requires(const Case& c) { c.desc; }
+requires requires(const Case& c) {
+    c.desc;
+}
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.desc;
 }
@@ -108,13 +110,13 @@ TEST_P(ExampleProjection, BothPicturesAndBothRowRules) {
     EXPECT_EQ(project_y_vertex(g, c.y, c.z), c.vertex_row);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WorkedExample, ExampleProjection,
-    testing::Values(ProjectionCase{"behind_screen", 100, 50, 120, 91, 102, 54, 54},
-                    ProjectionCase{"negative_offset_with_fraction", 200, 250, 300, 190, 216, 237, 238},
-                    ProjectionCase{"on_screen_plane", 172, 141, 0, 172, 172, 141, 141},
-                    ProjectionCase{"in_front_of_screen", 300, 200, -500, 297, 233, 216, 216}),
-    [](const auto& info) { return std::string(info.param.desc); });
+INSTANTIATE_TEST_SUITE_P(WorkedExample, ExampleProjection,
+                         testing::Values(ProjectionCase{"behind_screen", 100, 50, 120, 91, 102, 54, 54},
+                                         ProjectionCase{"negative_offset_with_fraction", 200, 250, 300, 190, 216, 237,
+                                                        238},
+                                         ProjectionCase{"on_screen_plane", 172, 141, 0, 172, 172, 141, 141},
+                                         ProjectionCase{"in_front_of_screen", 300, 200, -500, 297, 233, 216, 216}),
+                         [](const auto& info) { return std::string(info.param.desc); });
 
 TEST(Geometry, DepthAtTheEyePlaneOrOutOfRangeResultsAreErrors) {
     const StereoGeometry g = make_geometry(example_inputs());
@@ -131,6 +133,26 @@ TEST(Geometry, DepthAtTheEyePlaneOrOutOfRangeResultsAreErrors) {
     const StereoGeometry w = make_geometry(wide);
     EXPECT_EQ(error_of([&] { project_x(w, 32767, 1 - w.view_distance, w.right_view_column); }),
               errors::invalid_float_op);
+}
+
+TEST(Trunc32, TruncatesTowardZeroUpToTheEdgesOfTheIntegers) {
+    const struct {
+        long double v;
+        std::int32_t expected;
+    } cases[] = {{0.0L, 0},
+                 {-0.0L, 0},
+                 {2.999999999999999999L, 2},
+                 {-2.999999999999999999L, -2},
+                 {0.5L, 0},
+                 {-0.5L, 0},
+                 {2147483647.999999L, 2147483647},
+                 {-2147483648.999999L, -2147483647 - 1},
+                 {1e9L + 0.75L, 1000000000}};
+    for (const auto& c : cases) EXPECT_EQ(trunc32(c.v), c.expected) << static_cast<double>(c.v);
+    for (const long double bad :
+         {2147483648.0L, -2147483649.0L, 1e30L, -1e30L, std::numeric_limits<long double>::quiet_NaN(),
+          std::numeric_limits<long double>::infinity()})
+        EXPECT_THROW(trunc32(bad), Error) << static_cast<double>(bad);
 }
 
 TEST(TruncUp, RoundsPositiveValuesUpAndNegativeTowardZero) {
@@ -160,15 +182,15 @@ TEST_P(PenWidth, FollowsSizeAndPerspective) {
     EXPECT_EQ(pen_width_for(make_geometry(in), c.size, c.depth), c.width);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PenWidth,
-    testing::Values(PenCase{"plain_size", false, 1, 3, 120, 3}, PenCase{"plain_negative_size", false, 1, -5, 0, 5},
-                    PenCase{"perspective_without_factor_is_plain", true, 0, -5, 900, 5},
-                    PenCase{"perspective_at_screen_rounds_up", true, 1, 3, 0, 4},
-                    PenCase{"perspective_at_depth_120", true, 1, 3, 120, 3},
-                    PenCase{"negative_size_factor_2", true, 2, -2, 500, 1},
-                    PenCase{"size_0", true, 1, 0, 50, 0}),
-    [](const auto& info) { return std::string(info.param.desc); });
+INSTANTIATE_TEST_SUITE_P(Cases, PenWidth,
+                         testing::Values(PenCase{"plain_size", false, 1, 3, 120, 3},
+                                         PenCase{"plain_negative_size", false, 1, -5, 0, 5},
+                                         PenCase{"perspective_without_factor_is_plain", true, 0, -5, 900, 5},
+                                         PenCase{"perspective_at_screen_rounds_up", true, 1, 3, 0, 4},
+                                         PenCase{"perspective_at_depth_120", true, 1, 3, 120, 3},
+                                         PenCase{"negative_size_factor_2", true, 2, -2, 500, 1},
+                                         PenCase{"size_0", true, 1, 0, 50, 0}),
+                         [](const auto& info) { return std::string(info.param.desc); });
 
 TEST(PenWidth, ZeroPerspectiveDenominatorIsAnError) {
     ViewerInputs in = example_inputs();
@@ -185,7 +207,9 @@ struct RangeCase {
 
 class FigureInRange : public testing::TestWithParam<RangeCase> {};
 
-TEST_P(FigureInRange, AtViewDistance2280) { EXPECT_EQ(figure_in_range(GetParam().f, 2280), GetParam().drawn); }
+TEST_P(FigureInRange, AtViewDistance2280) {
+    EXPECT_EQ(figure_in_range(GetParam().f, 2280), GetParam().drawn);
+}
 
 // Fields: kind, x1 x2 x3, y1 y2 y3, z1 z2 z3.
 INSTANTIATE_TEST_SUITE_P(
