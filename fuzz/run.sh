@@ -44,7 +44,7 @@ for t in "${targets[@]}"; do
     render_fuzz) seeds=("$root/fuzz/seeds/render" "$root/fuzz/seeds/scene")
                  # Every scene of up to 100 rows renders in under 2 s and 500 MB in a
                  # release build; this build's sanitizers and comparison tracing make
-                 # the same work up to about ten times slower and about twice as big.
+                 # the same work up to about twelve times slower and about twice as big.
                  limits=(-timeout=25 -rss_limit_mb=1024 -max_len=8192) ;;
   esac
   existing=()
