@@ -20,11 +20,6 @@ i128 floor_div(i128 a, i128 b) {  // b > 0
     return q;
 }
 
-// A 1-pixel line. Along the major axis step i (0 <= i < n, n the larger of |dx| and
-// |dy|) lands on major = m0 + s*i and minor = c0 + round(i*d/n), rounding halves up.
-// Because pixel i is a closed formula, the steps that fall inside the picture are
-// found directly (the minor coordinate is monotone in i, so by bisection) and only
-// those are visited; the dash phase still counts from the start of the stroke.
 // Where strokes write: straight into a picture (each write overwrites) or through a
 // FirstWrite (each pixel keeps its first value). Runs and pixels lie inside the picture.
 struct Overwrite {
@@ -51,6 +46,11 @@ struct KeepFirst {
     void pixel(int x, int y, std::uint32_t v) { pic.pixel(x, y, v); }
 };
 
+// A 1-pixel line. Along the major axis step i (0 <= i < n, n the larger of |dx| and
+// |dy|) lands on major = m0 + s*i and minor = c0 + round(i*d/n), rounding halves up.
+// Because pixel i is a closed formula, the steps that fall inside the picture are
+// found directly (the minor coordinate is monotone in i, so by bisection) and only
+// those are visited; the dash phase still counts from the start of the stroke.
 template <class Sink>
 void thin_stroke(Sink pic, Point a, Point b, const Pen& pen, std::uint32_t gap) {
     const i64 dx = static_cast<i64>(b.x) - a.x;
