@@ -18,9 +18,13 @@ void check(const derovar::Bytes& bytes) {
     if (first.empty()) std::abort();
     for (const std::uint32_t w : first.words())
         if ((w & 0xFF000000u) != derovar::Raster::kOpaque) std::abort();
-    // The same bytes give the same pixels: nothing is left undefined.
-    if (!(derovar::decode_picture(bytes) == first)) std::abort();
-    if (first.width() * static_cast<long long>(first.height()) <= 1 << 20) {
+    // The same bytes give the same pixels: nothing is left undefined. Pictures of
+    // tens of millions of pixels (a few hundred bytes of RLE can announce them) take
+    // the same paths as small ones, so the repeated work is spent on small ones only:
+    // a 52-million-pixel file decoded four times under the sanitizers took 28 s.
+    const long long pixels = first.width() * static_cast<long long>(first.height());
+    if (pixels <= 1 << 22 && !(derovar::decode_picture(bytes) == first)) std::abort();
+    if (pixels <= 1 << 20) {
         if (!(derovar::decode_picture(derovar::encode_bmp24(first)) == first)) std::abort();
     }
 }
