@@ -1,5 +1,6 @@
 #include "core/bmp_file.h"
 #include "core/errors.h"
+#include "support/error_text.h"
 
 #include <QImage>
 
@@ -17,15 +18,6 @@ using namespace derovar;
 namespace {
 
 const std::string kSuite = DEROVAR_TESTDATA_DIR "/bmpsuite/";
-
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 Raster reference(const std::string& png) {
     const QImage img(QString::fromStdString(kSuite + "html/" + png));
@@ -94,19 +86,19 @@ TEST(BmpWrite, FailedWriteKeepsTheOldFileAndSaysCannotCreate) {
     ::chmod(dir.path.c_str(), 0500);
     const bool root = ::geteuid() == 0;
     if (!root) {
-        EXPECT_EQ(error_of([&] { write_bmp(name, big); }), "Cannot create file " + name);
+        EXPECT_EQ(error_text([&] { write_bmp(name, big); }), "Cannot create file " + name);
     }
     ::chmod(dir.path.c_str(), 0700);
     const std::string missing = dir.file("no/such/folder.bmp");
-    EXPECT_EQ(error_of([&] { write_bmp(missing, big); }), "Cannot create file " + missing);
-    EXPECT_EQ(error_of([&] { write_bmp(dir.path.string(), big); }), "Cannot create file " + dir.path.string());
+    EXPECT_EQ(error_text([&] { write_bmp(missing, big); }), "Cannot create file " + missing);
+    EXPECT_EQ(error_text([&] { write_bmp(dir.path.string(), big); }), "Cannot create file " + dir.path.string());
     EXPECT_EQ(read_picture(name), old_picture);
 }
 
 TEST(BmpRead, UnreadableFileSaysCannotOpen) {
     TempDir dir;
     const std::string name = dir.file("absent.bmp");
-    EXPECT_EQ(error_of([&] { (void)read_picture(name); }), "Cannot open file " + name);
+    EXPECT_EQ(error_text([&] { (void)read_picture(name); }), "Cannot open file " + name);
 }
 
 struct SuiteCase {
@@ -164,7 +156,7 @@ TEST(BmpRead, EverySuiteFileLoadsTheSameTwiceOrIsRefusedCleanly) {
             if (entry.path().extension() != ".bmp") continue;
             const std::string name = entry.path().string();
             Raster first;
-            const std::string err = error_of([&] { first = read_picture(name); });
+            const std::string err = error_text([&] { first = read_picture(name); });
             if (err == "no error") {
                 EXPECT_FALSE(first.empty()) << name;
                 EXPECT_EQ(read_picture(name), first) << name;
@@ -179,16 +171,16 @@ TEST(BmpRead, CutShortOrGarbageFilesAreNotValidBitmaps) {
     for (std::size_t keep : {std::size_t{0}, std::size_t{2}, std::size_t{14}, std::size_t{54}, std::size_t{55},
                              whole.size() / 2, whole.size() - 1}) {
         const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
-        EXPECT_EQ(error_of([&] { (void)decode_picture(cut); }), errors::bitmap_not_valid) << keep;
+        EXPECT_EQ(error_text([&] { (void)decode_picture(cut); }), errors::bitmap_not_valid) << keep;
     }
-    EXPECT_EQ(error_of([&] { (void)read_picture(kSuite + "b/shortfile.bmp"); }), errors::bitmap_not_valid);
+    EXPECT_EQ(error_text([&] { (void)read_picture(kSuite + "b/shortfile.bmp"); }), errors::bitmap_not_valid);
     Bytes garbage(5000);
     std::mt19937 gen(7);
     for (auto& b : garbage) b = static_cast<std::uint8_t>(gen());
-    EXPECT_EQ(error_of([&] { (void)decode_picture(garbage); }), errors::bitmap_not_valid);
+    EXPECT_EQ(error_text([&] { (void)decode_picture(garbage); }), errors::bitmap_not_valid);
     garbage[0] = 'B';
     garbage[1] = 'M';
-    EXPECT_EQ(error_of([&] { (void)decode_picture(garbage); }), errors::bitmap_not_valid);
+    EXPECT_EQ(error_text([&] { (void)decode_picture(garbage); }), errors::bitmap_not_valid);
 }
 
 TEST(BmpRead, OtherPictureFormatsLoadToo) {
@@ -291,7 +283,7 @@ TEST(BmpRead, TinyFileAnnouncingAHugePictureIsRefused) {
     const std::uint8_t rle[] = {4, 0x11, 0, 1};
     file.insert(file.end(), std::begin(rle), std::end(rle));
     put(2, static_cast<std::uint32_t>(file.size()), 4);
-    EXPECT_EQ(error_of([&] { (void)decode_picture(file); }), errors::bitmap_not_valid);
+    EXPECT_EQ(error_text([&] { (void)decode_picture(file); }), errors::bitmap_not_valid);
 }
 
 }  // namespace

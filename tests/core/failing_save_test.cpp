@@ -8,6 +8,7 @@
 #include "core/safe_file.h"
 #include "core/scene.h"
 #include "support/file_limit.h"
+#include "support/error_text.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -98,14 +99,6 @@ class FailingSave : public ::testing::TestWithParam<Writer> {
 protected:
     QTemporaryDir dir;
     std::string path(const char* name) const { return dir.filePath(QString::fromUtf8(name)).toStdString(); }
-    static std::string error_of(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const Error& e) {
-            return e.what();
-        }
-        return "no error";
-    }
     QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 };
 
@@ -117,7 +110,7 @@ TEST_P(FailingSave, WriteCutShortKeepsTheEarlierFile) {
     std::string text;
     {
         FileSizeLimit limit(w.limit);
-        text = error_of([&] { w.save(2, file); });
+        text = error_text([&] { w.save(2, file); });
     }
     EXPECT_EQ(text, w.cut_text(file));
     EXPECT_EQ(read_file(file), before);
@@ -132,7 +125,7 @@ TEST_P(FailingSave, NameOfAFolderIsRefusedAndTheFolderKept) {
     const std::string folder = path("folder");
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     w.save(1, folder + "/inside");
-    EXPECT_EQ(error_of([&] { w.save(2, folder); }), w.folder_text(folder));
+    EXPECT_EQ(error_text([&] { w.save(2, folder); }), w.folder_text(folder));
     EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files), QStringList{QStringLiteral("inside")});
     EXPECT_EQ(files(), QStringList{});
 }
@@ -143,14 +136,14 @@ TEST_P(FailingSave, VanishedFolderIsReportedAndNothingIsWrittenElsewhere) {
     const std::string file = path("gone/saved");
     w.save(1, file);
     ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("gone"))).removeRecursively());
-    EXPECT_EQ(error_of([&] { w.save(2, file); }), w.missing_folder_text(file));
+    EXPECT_EQ(error_text([&] { w.save(2, file); }), w.missing_folder_text(file));
     EXPECT_EQ(files(), QStringList{});
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("gone"))).exists());
 }
 
 TEST_P(FailingSave, FullDeviceGivesDiskFull) {
     const Writer& w = GetParam();
-    EXPECT_EQ(error_of([&] { w.save(2, "/dev/full"); }), w.cut_text("/dev/full"));
+    EXPECT_EQ(error_text([&] { w.save(2, "/dev/full"); }), w.cut_text("/dev/full"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FailingSave, ::testing::ValuesIn(writers()),

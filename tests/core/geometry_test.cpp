@@ -2,6 +2,7 @@
 #include "core/errors.h"
 #include "core/figures.h"
 #include "core/profile_file.h"
+#include "support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,6 @@ ViewerInputs example_inputs() {
     in.width = 345;
     in.height = 283;
     return in;
-}
-
-std::string error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 }  // namespace
@@ -81,7 +73,7 @@ TEST(Geometry, ScreenDistanceProductWrapsAt32Bits) {
     in.eye_distance = INT32_MIN;
     in.ppcm = UINT32_MAX;
     EXPECT_EQ(eye_separation(in), static_cast<std::int64_t>(INT32_MIN) * UINT32_MAX);
-    EXPECT_EQ(error_of([&] { make_geometry(in); }), errors::invalid_float_op);
+    EXPECT_EQ(error_text([&] { make_geometry(in); }), errors::invalid_float_op);
 }
 
 // Cases print by name: gtest would otherwise dump their bytes, padding included.
@@ -120,10 +112,10 @@ INSTANTIATE_TEST_SUITE_P(WorkedExample, ExampleProjection,
 
 TEST(Geometry, DepthAtTheEyePlaneOrOutOfRangeResultsAreErrors) {
     const StereoGeometry g = make_geometry(example_inputs());
-    EXPECT_EQ(error_of([&] { project_x(g, 100, -2280, g.left_view_column); }), errors::division_by_zero);
-    EXPECT_EQ(error_of([&] { project_x(g, 286, -2280, g.left_view_column); }), errors::division_by_zero);
-    EXPECT_EQ(error_of([&] { project_y(g, 10, -2280); }), errors::division_by_zero);
-    EXPECT_EQ(error_of([&] { project_y_vertex(g, 10, -2280); }), errors::division_by_zero);
+    EXPECT_EQ(error_text([&] { project_x(g, 100, -2280, g.left_view_column); }), errors::division_by_zero);
+    EXPECT_EQ(error_text([&] { project_x(g, 286, -2280, g.left_view_column); }), errors::division_by_zero);
+    EXPECT_EQ(error_text([&] { project_y(g, 10, -2280); }), errors::division_by_zero);
+    EXPECT_EQ(error_text([&] { project_y_vertex(g, 10, -2280); }), errors::division_by_zero);
     // One unit in front of the eye plane the offset is 2279 times the distance
     // from the viewpoint: fine for a near point, too large for 32 bits far out.
     EXPECT_EQ(project_x(g, 287, -2279, g.left_view_column), 287 - 2279);
@@ -131,7 +123,7 @@ TEST(Geometry, DepthAtTheEyePlaneOrOutOfRangeResultsAreErrors) {
     wide.eye_distance = 40000;
     wide.screen_distance = 1000;
     const StereoGeometry w = make_geometry(wide);
-    EXPECT_EQ(error_of([&] { project_x(w, 32767, 1 - w.view_distance, w.right_view_column); }),
+    EXPECT_EQ(error_text([&] { project_x(w, 32767, 1 - w.view_distance, w.right_view_column); }),
               errors::invalid_float_op);
 }
 
@@ -162,7 +154,7 @@ TEST(TruncUp, RoundsPositiveValuesUpAndNegativeTowardZero) {
     } cases[] = {{2.0L, 3}, {0.2L, 1}, {0.0L, 0}, {-0.5L, 0}, {-2.5L, -2}, {-3.0L, -3}, {2147483646.5L, 2147483647}};
     for (const auto& c : cases) EXPECT_EQ(trunc_up(c.x), c.expected) << static_cast<double>(c.x);
     for (const long double bad : {2147483647.0L, 1e12L, -1e12L, std::numeric_limits<long double>::quiet_NaN()})
-        EXPECT_EQ(error_of([&] { trunc_up(bad); }), errors::invalid_float_op) << static_cast<double>(bad);
+        EXPECT_EQ(error_text([&] { trunc_up(bad); }), errors::invalid_float_op) << static_cast<double>(bad);
 }
 
 struct PenCase {
@@ -196,7 +188,7 @@ TEST(PenWidth, ZeroPerspectiveDenominatorIsAnError) {
     ViewerInputs in = example_inputs();
     in.perspective = true;
     in.persp_factor = 2;
-    EXPECT_EQ(error_of([&] { pen_width_for(make_geometry(in), 3, -1140); }), errors::division_by_zero);
+    EXPECT_EQ(error_text([&] { pen_width_for(make_geometry(in), 3, -1140); }), errors::division_by_zero);
 }
 
 struct RangeCase {

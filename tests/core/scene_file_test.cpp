@@ -2,6 +2,7 @@
 #include "core/safe_file.h"
 #include "core/scene.h"
 #include "support/file_limit.h"
+#include "support/error_text.h"
 
 #include <QTemporaryDir>
 
@@ -34,15 +35,6 @@ Bytes bytes_of(const std::string& path) { return read_file(path); }
 
 void write_bytes(const std::string& path, const Bytes& b) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-std::string error_text(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 class SceneFile : public testing::Test {

@@ -2,6 +2,7 @@
 
 #include "core/cp1251.h"
 #include "core/errors.h"
+#include "support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,6 @@ const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 constexpr double kMarch5 = 45356.0;
 const QString kStamp = QStringLiteral("05.03.2024 14:07:09");
 const double kStampValue = kMarch5 + (14 * 3600 + 7 * 60 + 9) / 86400.0;
-
-std::string thrown_text(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 }  // namespace
 
@@ -51,7 +43,7 @@ TEST_P(IntegerText, ParsesOrNamesTheText) {
     if (c.value) {
         EXPECT_EQ(parse_integer(text), *c.value);
     } else {
-        EXPECT_EQ(thrown_text([&] { parse_integer(text); }),
+        EXPECT_EQ(error_text([&] { parse_integer(text); }, "(nothing thrown)"),
                   "'" + std::string(c.text) + "' is not a valid integer value");
     }
 }
@@ -156,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, DateTimeRoundTrip, testing::Values(kRussian, k
 
 TEST(DateTimeText, UnreadableTextsAreNamedInTheError) {
     for (const char* text : {"", "abc", "32.01.2024", "05.03.2024 25:00:00", "05.03.2024 14:07", "05.03.2024x"}) {
-        EXPECT_EQ(thrown_text([&] { parse_date_time(QString::fromUtf8(text), kRussian); }),
+        EXPECT_EQ(error_text([&] { parse_date_time(QString::fromUtf8(text), kRussian); }, "(nothing thrown)"),
                   "'" + std::string(text) + "' is not a valid date and time");
     }
 }
@@ -198,7 +190,7 @@ TEST_P(MakeRow, FillsFieldsInColumnOrderAndPadsNameCells) {
     rec.padding = {1, 2, 3, 4};
     rec.kind = rec.x1 = rec.y1 = rec.z1 = rec.x2 = rec.y2 = rec.z2 = rec.x3 = rec.y3 = rec.z3 = kUntouched;
 
-    const std::string error = thrown_text([&] { row_to_object(cells, rec, kRussian); });
+    const std::string error = error_text([&] { row_to_object(cells, rec, kRussian); }, "(nothing thrown)");
     EXPECT_EQ(error, c.error ? std::string(c.error) : "(nothing thrown)");
     EXPECT_EQ(rec.time, kStampValue);
     EXPECT_EQ(fields_of(rec), c.fields);
@@ -275,7 +267,7 @@ TEST(MakeRowTime, ABadTimeStampStopsTheRowBeforeAnyField) {
     r_object rec;
     rec.time = 1.0;
     rec.kind = 9;
-    EXPECT_EQ(thrown_text([&] { row_to_object(cells, rec, kRussian); }), "'31.02.2024' is not a valid date and time");
+    EXPECT_EQ(error_text([&] { row_to_object(cells, rec, kRussian); }, "(nothing thrown)"), "'31.02.2024' is not a valid date and time");
     EXPECT_EQ(rec.time, 1.0);
     EXPECT_EQ(rec.kind, 9);
     EXPECT_EQ(cells[5], QString());
