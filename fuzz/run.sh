@@ -7,7 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(mkdir -p "$1" && cd "$1" && pwd)"; shift
-testdata="$root/../shared/testdata"
+testdata="$root/tests/data"
 
 flags=()
 targets=()
