@@ -1,6 +1,6 @@
 // One mouse move of the 3D cursor: erase the last box, save and draw the new one.
 // The work is bounded by the cursor box, so the time must not grow with the picture.
-#include "core/cursor3d.h"
+#include "core/cursor/cursor3d.h"
 
 #include <benchmark/benchmark.h>
 

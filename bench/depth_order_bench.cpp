@@ -1,7 +1,7 @@
 // The depth order against the exchange sort it reproduces, and figure assembly
 // against the full scan per figure.
-#include "core/depth_order.h"
-#include "core/figures.h"
+#include "core/stereo/depth_order.h"
+#include "core/stereo/figures.h"
 #include "support/plain_order.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 // The recomposition against a plain copy of the same picture, and the split.
-#include "core/recompose.h"
+#include "core/stereo/recompose.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // profile window shows them, and written back.
 #include "fuzz_support.h"
 
-#include "core/errors.h"
-#include "core/profile_file.h"
-#include "core/safe_file.h"
+#include "core/base/errors.h"
+#include "core/files/profile_file.h"
+#include "core/base/safe_file.h"
 
 #include <cstring>
 

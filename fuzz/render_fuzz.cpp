@@ -3,9 +3,9 @@
 // both drawing modes and both backgrounds, then up to 100 scene rows.
 #include "fuzz_support.h"
 
-#include "core/errors.h"
-#include "core/render.h"
-#include "core/scene.h"
+#include "core/base/errors.h"
+#include "core/stereo/render.h"
+#include "core/files/scene_file.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,10 +2,10 @@
 // table and read back from it.
 #include "fuzz_support.h"
 
-#include "core/errors.h"
-#include "core/safe_file.h"
-#include "core/scene.h"
-#include "core/table_codec.h"
+#include "core/base/errors.h"
+#include "core/base/safe_file.h"
+#include "core/files/scene_file.h"
+#include "core/files/table_codec.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,9 +2,9 @@
 // The program's state, owned here rather than by windows: each window holds a
 // reference to what it owns or reads.
 
-#include "core/profile_file.h"
-#include "core/scene.h"
-#include "core/view_state.h"
+#include "core/files/profile_file.h"
+#include "core/files/scene_file.h"
+#include "core/cursor/view_state.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "app/help_window.h"
 
-#include "core/errors.h"
+#include "core/base/errors.h"
 
 #include <QFileInfo>
 #include <QTextBrowser>

@@ -6,7 +6,7 @@
 #include "app/help_window.h"
 #include "app/monitor_window.h"
 #include "app/ob_window.h"
-#include "app/settings_window.h"
+#include "app/profile_window.h"
 
 #include <QAction>
 #include <QApplication>

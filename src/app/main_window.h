@@ -6,7 +6,7 @@
 
 #include "app/app_model.h"
 #include "app/picture_view.h"
-#include "core/cursor3d.h"
+#include "core/cursor/cursor3d.h"
 
 #include <QMainWindow>
 

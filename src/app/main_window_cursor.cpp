@@ -1,7 +1,7 @@
 // The 3D cursor, the read-outs and the view controls of the main window.
 #include "app/main_window.h"
 
-#include "core/cursor_patch.h"
+#include "core/cursor/cursor_patch.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,10 +2,10 @@
 #include "app/command.h"
 #include "app/dialogs.h"
 #include "app/main_window.h"
-#include "core/bmp_file.h"
-#include "core/cursor_patch.h"
-#include "core/recompose.h"
-#include "core/text_picture.h"
+#include "core/files/picture_file.h"
+#include "core/cursor/cursor_patch.h"
+#include "core/stereo/recompose.h"
+#include "core/raster/text_picture.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>

@@ -6,8 +6,8 @@
 #include "app/dialogs.h"
 #include "app/monitor_window.h"
 #include "app/ob_window.h"
-#include "core/extended_float.h"
-#include "core/render.h"
+#include "core/base/extended_float.h"
+#include "core/stereo/render.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

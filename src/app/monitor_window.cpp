@@ -1,7 +1,7 @@
 #include "app/monitor_window.h"
 
 #include "app/command.h"
-#include "core/calibration.h"
+#include "core/files/calibration.h"
 
 #include <QCloseEvent>
 #include <QFile>

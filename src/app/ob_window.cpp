@@ -2,7 +2,7 @@
 
 #include "app/command.h"
 #include "app/dialogs.h"
-#include "core/scene.h"
+#include "core/files/scene_file.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -7,7 +7,7 @@
 // fixed column, dragged to reorder rows) and the titles the horizontal header.
 
 #include "app/app_model.h"
-#include "core/table_codec.h"
+#include "core/files/table_codec.h"
 
 #include <QMainWindow>
 

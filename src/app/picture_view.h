@@ -2,7 +2,7 @@
 // A picture view: shows its raster picture unscaled from the top-left corner and
 // reports mouse moves (tracked without a pressed button) in picture coordinates.
 
-#include "core/raster.h"
+#include "core/raster/raster.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "cli/picture_commands.h"
 
-#include "core/errors.h"
+#include "core/base/errors.h"
 
 #include <exception>
 

@@ -1,8 +1,8 @@
 // derovar-cli compose: the anaglyph of a stereo pair, as the shift track bars make it.
 #include "cli/picture_commands.h"
-#include "core/bmp_file.h"
-#include "core/errors.h"
-#include "core/recompose.h"
+#include "core/files/picture_file.h"
+#include "core/base/errors.h"
+#include "core/stereo/recompose.h"
 
 #include <cstdio>
 #include <cstdlib>

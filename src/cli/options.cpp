@@ -1,7 +1,7 @@
 #include "cli/options.h"
 
-#include "core/errors.h"
-#include "core/profile_file.h"
+#include "core/base/errors.h"
+#include "core/files/profile_file.h"
 
 #include <cctype>
 #include <cerrno>

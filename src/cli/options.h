@@ -3,7 +3,7 @@
 // arguments, checked against the options a subcommand declares, plus the
 // options every rendering subcommand shares (the viewing geometry).
 
-#include "core/geometry.h"
+#include "core/stereo/geometry.h"
 
 #include <map>
 #include <ostream>

@@ -2,10 +2,10 @@
 // written as five 24-bit BMP files.
 
 #include "cli/commands.h"
-#include "core/bmp_file.h"
-#include "core/errors.h"
-#include "core/render.h"
-#include "core/scene.h"
+#include "core/files/picture_file.h"
+#include "core/base/errors.h"
+#include "core/stereo/render.h"
+#include "core/files/scene_file.h"
 
 #include <QDir>
 #include <QFile>

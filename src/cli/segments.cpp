@@ -2,11 +2,11 @@
 // would paint for a scene, one per line, nearest first.
 
 #include "cli/commands.h"
-#include "core/depth_order.h"
-#include "core/errors.h"
-#include "core/figures.h"
-#include "core/geometry.h"
-#include "core/scene.h"
+#include "core/stereo/depth_order.h"
+#include "core/base/errors.h"
+#include "core/stereo/figures.h"
+#include "core/stereo/geometry.h"
+#include "core/files/scene_file.h"
 
 namespace derovar::cli {
 

@@ -1,9 +1,9 @@
 // derovar-cli split: an anaglyph into its grey left and right pictures, as the
 // anaglyph load of the window does it, and optionally their recomposition.
 #include "cli/picture_commands.h"
-#include "core/bmp_file.h"
-#include "core/errors.h"
-#include "core/recompose.h"
+#include "core/files/picture_file.h"
+#include "core/base/errors.h"
+#include "core/stereo/recompose.h"
 
 #include <cstdio>
 #include <string>

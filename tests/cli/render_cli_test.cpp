@@ -1,6 +1,6 @@
 #include "cli/commands.h"
-#include "core/render.h"
-#include "core/scene.h"
+#include "core/stereo/render.h"
+#include "core/files/scene_file.h"
 
 #include <QImage>
 #include <QTemporaryDir>

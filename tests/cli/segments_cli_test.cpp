@@ -1,6 +1,6 @@
 #include "cli/commands.h"
-#include "core/profile_file.h"
-#include "core/scene.h"
+#include "core/files/profile_file.h"
+#include "core/files/scene_file.h"
 
 #include <QTemporaryDir>
 

@@ -2,10 +2,10 @@
 // current profile and calibration, the four views, the depth map and the status.
 #include "support/app_fixture.h"
 
-#include "core/calibration.h"
-#include "core/profile_file.h"
-#include "core/render.h"
-#include "core/table_codec.h"
+#include "core/files/calibration.h"
+#include "core/files/profile_file.h"
+#include "core/stereo/render.h"
+#include "core/files/table_codec.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "core/cp1251.h"
-#include "core/errors.h"
-#include "core/table_codec.h"
+#include "core/base/cp1251.h"
+#include "core/base/errors.h"
+#include "core/files/table_codec.h"
 #include "support/app_fixture.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "support/pictures.h"
-#include "core/bmp_file.h"
-#include "core/recompose.h"
+#include "core/files/picture_file.h"
+#include "core/stereo/recompose.h"
 #include "support/app_fixture.h"
 #include "support/file_limit.h"
 

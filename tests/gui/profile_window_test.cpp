@@ -1,6 +1,6 @@
-#include "core/calibration.h"
-#include "core/profile_file.h"
-#include "core/safe_file.h"
+#include "core/files/calibration.h"
+#include "core/files/profile_file.h"
+#include "core/base/safe_file.h"
 #include "support/app_fixture.h"
 
 #include <QFrame>

@@ -10,7 +10,7 @@
 #include "app/main_window.h"
 #include "app/monitor_window.h"
 #include "app/ob_window.h"
-#include "app/settings_window.h"
+#include "app/profile_window.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>

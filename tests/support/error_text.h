@@ -2,7 +2,7 @@
 // The text of the derovar::Error a piece of code throws, for comparing with the
 // program's standard messages.
 
-#include "core/errors.h"
+#include "core/base/errors.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // Test pictures shared by the core and GUI tests.
 
-#include "core/raster.h"
+#include "core/raster/raster.h"
 
 #include <cstdint>
 #include <random>

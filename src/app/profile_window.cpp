@@ -1,0 +1,206 @@
+#include "app/profile_window.h"
+
+#include "app/command.h"
+#include "app/monitor_window.h"
+#include "core/files/calibration.h"
+#include "core/files/profile_file.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+
+#include <climits>
+
+namespace derovar {
+
+namespace {
+std::string file_path(const AppModel& model, const char* name) {
+    return QFile::encodeName(model.data_file(QString::fromLatin1(name))).toStdString();
+}
+}  // namespace
+
+Tfm_set::Tfm_set(AppModel& model, Dialogs& dialogs, Tf_monitor* monitor)
+    : QWidget(nullptr), model_(model), dialogs_(dialogs), monitor_(monitor) {
+    setObjectName(QStringLiteral("Tfm_set"));
+    setWindowTitle(QStringLiteral("настройки"));
+    QFont f = font();
+    f.setPointSize(8);
+    setFont(f);
+    setFixedSize(168, 310);
+    move(319, 209);
+
+    auto button = [this](QWidget* parent, QPushButton*& b, const char* name, const QString& caption, const QString& hint,
+                         QRect geometry, void (Tfm_set::*handler)()) {
+        b = new QPushButton(caption, parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setGeometry(geometry);
+        connect(b, &QPushButton::clicked, this,
+                [this, handler] { run_command(this, dialogs_, [this, handler] { (this->*handler)(); }); });
+    };
+    auto spin = [](QWidget* parent, QSpinBox*& s, const char* name, const QString& hint, QRect geometry) {
+        s = new QSpinBox(parent);
+        s->setObjectName(QString::fromLatin1(name));
+        s->setToolTip(hint);
+        s->setGeometry(geometry);
+        s->setRange(INT_MIN, INT_MAX);
+        s->setValue(0);
+    };
+
+    e1 = new QLineEdit(this);
+    e1->setObjectName(QStringLiteral("e1"));
+    e1->setToolTip(QStringLiteral("имя хозяина настроек"));
+    e1->setGeometry(6, 8, 155, 21);
+
+    button(this, Button3, "Button3", QStringLiteral("новое"), QStringLiteral("для регистрации нового пользователя"),
+           {48, 34, 73, 25}, &Tfm_set::Button3Click);
+    button(this, Button2, "Button2", QStringLiteral("прдидущие"), QStringLiteral("предидущий пользователь"),
+           {1, 64, 60, 25}, &Tfm_set::Button2Click);
+    button(this, Button5, "Button5", QStringLiteral("clear"), QStringLiteral("очистить бланк"), {64, 64, 41, 25},
+           &Tfm_set::Button5Click);
+    button(this, Button1, "Button1", QStringLiteral("следущие"), QStringLiteral("следущий пользователь"),
+           {109, 64, 57, 25}, &Tfm_set::Button1Click);
+    button(this, Button4, "Button4", QStringLiteral("удалить"), QStringLiteral("стереть пользователя"),
+           {48, 94, 75, 25}, &Tfm_set::Button4Click);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Raised);
+    Panel1->setGeometry(24, 128, 129, 137);
+    spin(Panel1, se_eye, "se_eye", QStringLiteral("расстояние между глазами(см.)"), {9, 8, 112, 22});
+    spin(Panel1, se_monitor, "se_monitor", QStringLiteral("расстояние между плоскостью глаз и экраном(см.)"),
+         {9, 30, 112, 22});
+    spin(Panel1, dvertival, "dvertival", QStringLiteral("cмещение по вертикали(см.)"), {9, 51, 112, 22});
+    Ed_joke = new QLineEdit(Panel1);
+    Ed_joke->setObjectName(QStringLiteral("Ed_joke"));
+    Ed_joke->setToolTip(QStringLiteral("обман при перспективе"));
+    Ed_joke->setGeometry(8, 76, 111, 21);
+    button(Panel1, b_caliprate, "b_caliprate", QStringLiteral("монитор"), QStringLiteral("настройки, монитора"),
+           {8, 104, 113, 25}, &Tfm_set::b_caliprateClick);
+
+    button(this, B_s, "B_s", QStringLiteral("save and exit"), QStringLiteral("сохранить пользовательские настойки"),
+           {5, 272, 156, 25}, &Tfm_set::B_sClick);
+}
+
+void Tfm_set::load_profiles() {
+    const QString users_path = model_.data_file(QStringLiteral("users.set"));
+    if (QFileInfo::exists(users_path)) {
+        // The reload may leave fewer profiles than before (an unnamed new profile is
+        // never saved): bring the index back into the list even when the read fails.
+        const auto fix_index =
+            qScopeGuard([this] { model_.user_index = valid_user_index(model_.users.size(), model_.user_index); });
+        load_users(model_.users, file_path(model_, "users.set"));
+    }
+    show_profile();
+    b_caliprateClick();
+    raise();
+    activateWindow();
+}
+
+void Tfm_set::show_profile() {
+    if (model_.users.empty()) {
+        Button5Click();
+        set_browsing_enabled(false);
+        model_.user_index = 0;
+        return;
+    }
+    model_.user_index = valid_user_index(model_.users.size(), model_.user_index);
+    const r_user& u = model_.users[static_cast<std::size_t>(model_.user_index)];
+    se_eye->setValue(u.eye_distance);
+    // The field is signed and the distance unsigned: the same 32 bits either way.
+    se_monitor->setValue(static_cast<std::int32_t>(u.screen_distance));
+    dvertival->setValue(u.vert_offset);
+    e1->setText(owner_name(u));
+    Ed_joke->setText(persp_factor_text(u, QLocale()));
+}
+
+void Tfm_set::store_profile() {
+    auto& users = model_.users;
+    if (e1->text().isEmpty() || users.empty() || model_.user_index < 0 ||
+        static_cast<std::size_t>(model_.user_index) >= users.size())
+        return;
+    r_user& u = users[static_cast<std::size_t>(model_.user_index)];
+    if (!spin_empty(se_eye)) u.eye_distance = spin_value(se_eye);
+    if (!spin_empty(se_monitor)) u.screen_distance = static_cast<std::uint32_t>(spin_value(se_monitor));
+    if (!spin_empty(dvertival)) u.vert_offset = spin_value(dvertival);
+    // A bad factor ends the command here: the distances are taken, the name is not.
+    if (!Ed_joke->text().isEmpty()) store_persp_factor_text(u, Ed_joke->text(), QLocale());
+    set_owner_name(u, e1->text());
+}
+
+void Tfm_set::Button1Click() {
+    const auto count = static_cast<std::int64_t>(model_.users.size());
+    if (count == 0) return;
+    store_profile();
+    model_.user_index = model_.user_index < count - 1 ? model_.user_index + 1 : 0;
+    show_profile();
+}
+
+void Tfm_set::Button2Click() {
+    const auto count = static_cast<std::int64_t>(model_.users.size());
+    if (count == 0) return;
+    store_profile();
+    model_.user_index = model_.user_index > 0 ? model_.user_index - 1 : static_cast<std::int32_t>(count - 1);
+    show_profile();
+}
+
+void Tfm_set::Button3Click() {
+    store_profile();
+    model_.user_index = static_cast<std::int32_t>(model_.users.size());
+    model_.users.push_back(r_user{});
+    Button5Click();
+    set_browsing_enabled(true);
+}
+
+void Tfm_set::Button5Click() {
+    se_eye->setValue(0);
+    se_monitor->setValue(0);
+    dvertival->setValue(0);
+    e1->clear();
+    if (monitor_ != nullptr) monitor_->se_ppi->setValue(0);
+    Ed_joke->setText(QStringLiteral("1"));
+}
+
+void Tfm_set::Button4Click() {
+    Button5Click();
+    if (model_.users.empty()) return;
+    blank_profile(model_.users[static_cast<std::size_t>(valid_user_index(model_.users.size(), model_.user_index))]);
+}
+
+void Tfm_set::b_caliprateClick() {
+    const QString path = model_.data_file(QStringLiteral("sett.set"));
+    if (QFileInfo::exists(path)) model_.ppcm = read_ppcm_file(file_path(model_, "sett.set"));
+    if (monitor_ != nullptr) monitor_->take_focus();
+}
+
+void Tfm_set::B_sClick() {
+    store_profile();
+    save_users(model_.users, file_path(model_, "users.set"));
+    focus_main_window();
+}
+
+void Tfm_set::FormClose() { focus_main_window(); }
+
+void Tfm_set::set_browsing_enabled(bool enabled) {
+    for (QPushButton* b : {Button2, Button1, Button4, B_s}) b->setEnabled(enabled);
+}
+
+void Tfm_set::focus_main_window() {
+    if (main_window_ == nullptr) return;
+    main_window_->raise();
+    main_window_->activateWindow();
+}
+
+void Tfm_set::closeEvent(QCloseEvent* event) {
+    // The window stays open for the whole run.
+    event->ignore();
+    FormClose();
+}
+
+}  // namespace derovar

@@ -1,0 +1,76 @@
+#include "core/base/cp1251.h"
+
+#include <algorithm>
+
+namespace derovar {
+
+namespace {
+// Unicode of the bytes 0x80..0xFF in Windows-1251. The one byte the code page leaves
+// undefined (0x98) maps to U+0098 so that every byte survives a round trip.
+constexpr char16_t kHigh[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+}  // namespace
+
+std::string to_cp1251(const QString& text) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    for (const QChar ch : text) out.push_back(static_cast<char>(cp1251_byte(ch)));
+    return out;
+}
+
+unsigned char cp1251_byte(QChar ch) {
+    const char16_t u = ch.unicode();
+    if (u < 0x80) return static_cast<unsigned char>(u);
+    const auto* it = std::find(std::begin(kHigh), std::end(kHigh), u);
+    if (it == std::end(kHigh)) return '?';
+    return static_cast<unsigned char>(0x80 + (it - std::begin(kHigh)));
+}
+
+QString from_cp1251(std::string_view bytes) {
+    QString out;
+    out.reserve(static_cast<qsizetype>(bytes.size()));
+    for (const char c : bytes) out.append(cp1251_char(static_cast<unsigned char>(c)));
+    return out;
+}
+
+QChar cp1251_char(unsigned char byte) {
+    return byte < 0x80 ? QChar(static_cast<char16_t>(byte)) : QChar(kHigh[byte - 0x80]);
+}
+
+std::int16_t pair_code(unsigned char c1, unsigned char c2) {
+    return static_cast<std::int16_t>(static_cast<int>(c1) + 256 * static_cast<int>(c2) - 32768);
+}
+
+std::array<unsigned char, 2> pair_bytes(std::int16_t code) {
+    const int u = static_cast<int>(code) + 32768;
+    return {static_cast<unsigned char>(u % 256), static_cast<unsigned char>(u / 256)};
+}
+
+std::int16_t pair_code(const QString& text) {
+    const unsigned char c1 = text.size() > 0 ? cp1251_byte(text[0]) : ' ';
+    const unsigned char c2 = text.size() > 1 ? cp1251_byte(text[1]) : ' ';
+    return pair_code(c1, c2);
+}
+
+QString pair_text(std::int16_t code) {
+    const auto b = pair_bytes(code);
+    return QString(cp1251_char(b[0])) + cp1251_char(b[1]);
+}
+
+}  // namespace derovar

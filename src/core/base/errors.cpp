@@ -1,0 +1,47 @@
+#include "core/base/errors.h"
+
+#include <cerrno>
+#include <filesystem>
+
+namespace derovar::errors {
+
+std::string io_error(int code) { return "I/O error " + std::to_string(code); }
+std::string not_valid_integer(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
+std::string not_valid_float(const std::string& text) { return "'" + text + "' is not a valid floating point value"; }
+std::string not_valid_datetime(const std::string& text) { return "'" + text + "' is not a valid date and time"; }
+std::string cannot_open_file(const std::string& name) { return "Cannot open file " + name; }
+std::string cannot_create_file(const std::string& name) { return "Cannot create file " + name; }
+
+std::string from_errno(int err, const std::string& path) {
+    switch (err) {
+    case ENOENT: {
+        std::error_code ec;
+        const auto parent = std::filesystem::path(path).parent_path();
+        if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) return invalid_filename;
+        return file_not_found;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EINVAL:
+        return invalid_filename;
+    case EMFILE:
+    case ENFILE:
+        return too_many_open_files;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+        return access_denied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return disk_full;
+    default:
+        return io_error(err);
+    }
+}
+
+void throw_errno(int err, const std::string& path) { throw Error(from_errno(err, path)); }
+
+}  // namespace derovar::errors

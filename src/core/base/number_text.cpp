@@ -1,0 +1,139 @@
+#include "core/base/number_text.h"
+
+#include "core/base/errors.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace derovar {
+
+namespace {
+bool is_digit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Surrounding blanks only; whitespace inside a number is refused by the grammars.
+QString strip(const QString& text) { return text.trimmed(); }
+
+// Decimal exponent of the first non-zero digit of a "C" spelled number that has one
+// ("0.0012e5" gives 2), saturated far beyond the range of double.
+long long leading_exponent(const std::string& c) {
+    const std::size_t e_pos = c.find('e');
+    long long exponent = 0;
+    if (e_pos != std::string::npos) {
+        const bool neg = c[e_pos + 1] == '-';
+        for (std::size_t k = e_pos + 1; k < c.size(); ++k)
+            if (c[k] >= '0' && c[k] <= '9') exponent = std::min(exponent * 10 + (c[k] - '0'), 1'000'000'000LL);
+        if (neg) exponent = -exponent;
+    }
+    const std::string mantissa = c.substr(0, e_pos);
+    const std::size_t point = mantissa.find('.');
+    const std::size_t int_end = point == std::string::npos ? mantissa.size() : point;
+    for (std::size_t k = 0; k < mantissa.size(); ++k) {
+        if (mantissa[k] < '1' || mantissa[k] > '9') continue;
+        const long long place = k < int_end ? static_cast<long long>(int_end - 1 - k) : -static_cast<long long>(k - int_end);
+        return place + exponent;
+    }
+    return 0;
+}
+}  // namespace
+
+std::int32_t parse_int(const QString& text) {
+    const QString t = strip(text);
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) negative = t[i++] == QLatin1Char('-');
+    if (i == t.size()) throw Error(errors::not_valid_integer(text.toStdString()));
+    std::int64_t magnitude = 0;
+    for (; i < t.size(); ++i) {
+        if (!is_digit(t[i])) throw Error(errors::not_valid_integer(text.toStdString()));
+        magnitude = magnitude * 10 + (t[i].unicode() - u'0');
+        if (magnitude > std::int64_t{2147483648}) throw Error(errors::not_valid_integer(text.toStdString()));
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > 2147483647) throw Error(errors::not_valid_integer(text.toStdString()));
+    return static_cast<std::int32_t>(value);
+}
+
+double parse_float(const QString& text, const QLocale& locale) {
+    const QString t = strip(text);
+    const QString separator = locale.decimalPoint();
+    auto fail = [&text]() -> double { throw Error(errors::not_valid_float(text.toStdString())); };
+
+    // Rebuild the number in the "C" spelling while checking the grammar.
+    std::string c;
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) c.push_back(static_cast<char>(t[i++].unicode()));
+    int digits = 0;
+    for (; i < t.size() && is_digit(t[i]); ++i, ++digits) c.push_back(static_cast<char>(t[i].unicode()));
+    if (!separator.isEmpty() && t.mid(i, separator.size()) == separator) {
+        i += separator.size();
+        c.push_back('.');
+        for (; i < t.size() && is_digit(t[i]); ++i, ++digits) c.push_back(static_cast<char>(t[i].unicode()));
+    }
+    if (digits == 0) return fail();
+    if (i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        c.push_back('e');
+        ++i;
+        if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) c.push_back(static_cast<char>(t[i++].unicode()));
+        int exponent_digits = 0;
+        for (; i < t.size() && is_digit(t[i]); ++i, ++exponent_digits) c.push_back(static_cast<char>(t[i].unicode()));
+        if (exponent_digits == 0) return fail();
+    }
+    if (i != t.size()) return fail();
+
+    // from_chars reads the "C" spelling whatever the process locale is. Out of range
+    // means overflow or underflow, told apart by the decimal exponent of the leading
+    // non-zero digit: an underflow is a valid tiny number and reads as zero, an
+    // overflow has no double and is refused.
+    double value = 0.0;
+    const char* first = c.data();
+    if (*first == '+') ++first;
+    const auto [end, ec] = std::from_chars(first, c.data() + c.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        if (leading_exponent(c) > 0) return fail();
+        return c[0] == '-' ? -0.0 : 0.0;
+    }
+    if (ec != std::errc() || end != c.data() + c.size()) return fail();
+    return value;
+}
+
+QString general_float_text(double value, const QLocale& locale) {
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0.0) return QStringLiteral("0");
+
+    // d.dddddddddddddde±x: fifteen significant digits after rounding.
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const std::string s(buf, res.ptr);
+    const bool negative = s[0] == '-';
+    const std::size_t mant_begin = negative ? 1 : 0;
+    const std::size_t e_pos = s.find('e');
+    std::string digits;
+    for (std::size_t k = mant_begin; k < e_pos; ++k)
+        if (s[k] != '.') digits.push_back(s[k]);
+    const int exponent = std::atoi(s.c_str() + e_pos + 1);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+    const QString sep = locale.decimalPoint();
+    QString out = negative ? QStringLiteral("-") : QString();
+    if (exponent < -5 || exponent > 14) {
+        out += QChar(digits[0]);
+        if (digits.size() > 1) out += sep + QString::fromLatin1(digits.substr(1));
+        out += QLatin1Char('E') + QString::number(exponent);
+    } else if (exponent < 0) {
+        out += QLatin1Char('0') + sep + QString(-exponent - 1, QLatin1Char('0')) + QString::fromLatin1(digits);
+    } else {
+        const auto int_digits = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= int_digits) {
+            out += QString::fromLatin1(digits) + QString(static_cast<qsizetype>(int_digits - digits.size()), QLatin1Char('0'));
+        } else {
+            out += QString::fromLatin1(digits.substr(0, int_digits)) + sep + QString::fromLatin1(digits.substr(int_digits));
+        }
+    }
+    return out;
+}
+
+}  // namespace derovar

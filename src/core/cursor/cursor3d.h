@@ -1,0 +1,100 @@
+#pragma once
+// The volumetric 3D cursor: a small picture drawn into the anaglyph once for each
+// eye, the two copies apart by the parallax of the cursor's depth, hidden wherever
+// the depth map says the scene lies as near or nearer.
+//
+// The light part (cursor_white, a white shape on black) adds red light for the left
+// eye and cyan light for the right eye; the dark part (cursor_black, a black shape on
+// white) takes red away for the left eye and cyan for the right eye. Together they
+// show on a white and on a black background alike.
+
+#include "core/raster/raster.h"
+#include "core/cursor/view_state.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace derovar {
+
+// The viewing values of the current profile and the monitor calibration.
+struct CursorViewing {
+    std::uint32_t screen_distance = 0;  // cm from the eyes to the screen
+    std::int32_t eye_distance = 0;      // cm between the eyes
+    std::int32_t vert_offset = 0;       // cm the eyes sit below the screen's middle
+    long double persp_factor = 0;       // 0: not set
+    std::uint32_t ppcm = 0;             // screen pixels per cm
+};
+
+// Where the two copies of the cursor go, relative to the box's top-left corner at
+// the mouse position. Values are 64-bit: near the viewer's eye plane the parallax
+// grows without bound, and the box is clipped to the picture only when drawn.
+struct CursorLayout {
+    std::int64_t dx_l = 0;  // horizontal parallax of the left eye
+    std::int64_t dx_r = 0;  // ... of the right eye
+    std::int64_t dy = 0;    // vertical parallax, the same for both eyes
+    std::int64_t sx = 0;    // second copy's offset from the first: |dx_l - dx_r|
+    std::int64_t sy = 0;    // |dy|
+    std::int64_t w = 0;     // size of one copy
+    std::int64_t h = 0;
+    bool left_first = false;  // left eye's copy at (0, 0) (cursor behind the screen)
+    [[nodiscard]] std::int64_t box_width() const { return sx + w; }
+    [[nodiscard]] std::int64_t box_height() const { return sy + h; }
+};
+
+// The layout of a cursor picture cw x ch at depth z under the mouse (x, y) in a view
+// of view_w x view_h. The parallax is that of a scene point at column x and depth z,
+// measured from the untruncated eye columns (view_w +- e) / 2. With `perspective`
+// and a non-zero factor the copies scale like a pen at that depth; otherwise they
+// keep the picture's size. No layout (nullopt) when z + D or the perspective
+// denominator z * factor + D is 0: the cursor would sit in the viewer's eye plane.
+[[nodiscard]] std::optional<CursorLayout> cursor_layout(const CursorViewing& viewing, int view_w, int view_h, int x,
+                                                        int y, int z, int cw, int ch, bool perspective);
+
+struct CursorInput {
+    int x = 0;  // mouse position in the anaglyph view
+    int y = 0;
+    int view_width = 0;  // the view control's size, not the picture's
+    int view_height = 0;
+    std::optional<CursorViewing> viewing;  // none without a current profile
+    bool perspective = false;              // "перспектива*"
+    bool enabled = true;                   // the cursor is switched on and the anaglyph tab is shown
+};
+
+// What the status bar reads after a mouse move.
+struct CursorReadout {
+    int x = 0;
+    int y = 0;
+    std::optional<int> z;  // present while the cursor is being drawn
+    bool drawn = false;    // the anaglyph changed and needs a repaint
+    // "x: 12 y: 30", or "x: 12 y: 30 z: -5" with a depth.
+    [[nodiscard]] QString text() const;
+};
+
+// One mouse move over the anaglyph view. Draws only when enabled, cursor_white is
+// loaded and no long operation is running (view.busy clear); then it erases the
+// cursor drawn last, saves the patch under the new box, draws both copies where the
+// depth map lies farther than the cursor (outside the map counts as -1; a tie hides)
+// and leaves cursor_x/cursor_y at the saved patch. Only the part of the box inside
+// the picture is touched, so the work is bounded by the cursor box and the picture.
+// busy is set while drawing and clear on every exit. A missing cursor_black counts as
+// all white (no dark part). Without a profile or with a zero denominator the old
+// cursor is erased and nothing new is drawn.
+CursorReadout draw_cursor(Raster& anaglyph, ViewState& view, const CursorInput& input);
+
+// The view distance D = screen_distance x ppcm, the same D as the render's depth codes.
+[[nodiscard]] std::int64_t cursor_view_distance(const CursorViewing& viewing);
+
+// One wheel notch toward the viewer: the depth falls by 1 while 1 - z < D, so z + D
+// stays at least 1. Without a profile (no D) it stays.
+[[nodiscard]] std::int16_t cursor_step_nearer(std::int16_t z, std::optional<std::int64_t> view_distance);
+// One wheel notch away from the viewer; stops at the largest 16-bit depth.
+[[nodiscard]] std::int16_t cursor_step_farther(std::int16_t z);
+
+// Reads cursorb.bmp into view.cursor_black, then cursorw.bmp into view.cursor_white;
+// a missing file leaves its picture as it was. A file that is no valid BMP throws
+// "Bitmap image is not valid" and the files after it are not read.
+void load_cursor_pictures(ViewState& view, const QString& black_path, const QString& white_path);
+
+}  // namespace derovar

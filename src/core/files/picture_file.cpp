@@ -1,0 +1,249 @@
+#include "core/files/picture_file.h"
+
+#include "core/base/errors.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace derovar {
+
+namespace {
+// The bytes of a file being decoded, owned elsewhere (a Bytes or a mapping).
+struct View {
+    const std::uint8_t* p;
+    std::size_t n;
+    [[nodiscard]] std::size_t size() const { return n; }
+    std::uint8_t operator[](std::size_t i) const { return p[i]; }
+};
+
+std::uint32_t le32(View b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+std::uint16_t le16(View b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
+
+void put32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void put16(Bytes& b, std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<std::uint8_t>(v);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+// False for a BMP file whose uncompressed pixel rows reach past its end. Qt
+// accepts such a file and leaves the missing rows undefined. Headers that cannot
+// be sized here (compressed data, odd header sizes) are left to Qt's checks.
+bool uncompressed_rows_complete(View b) {
+    if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return true;
+    const std::uint64_t offset = le32(b, 10);
+    const std::uint32_t header = le32(b, 14);
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint32_t bits = 0;
+    std::uint32_t compression = 0;
+    if (header == 12) {
+        width = le16(b, 18);
+        height = le16(b, 20);
+        bits = le16(b, 24);
+    } else if (header >= 40 && b.size() >= 34) {
+        width = static_cast<std::int32_t>(le32(b, 18));
+        height = static_cast<std::int32_t>(le32(b, 22));
+        bits = le16(b, 28);
+        compression = le32(b, 30);
+    } else {
+        return true;
+    }
+    // 0 no compression, 3 and 6 bit fields: rows are stored plainly.
+    if (compression != 0 && compression != 3 && compression != 6) return true;
+    if (width <= 0 || bits == 0) return true;
+    if (height < 0) height = -height;
+    const std::uint64_t stride = ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4;
+    return offset + stride * static_cast<std::uint64_t>(height) <= b.size();
+}
+// Qt widens an n-bit channel of a 16-bit BMP by shifting it left (31 of 5 bits
+// becomes 248), so the whitest colour of such a file would not be white. The
+// channel is widened here by scaling instead, raw * 255 / (2^n - 1) rounded, as
+// the format intends. Returns false when the file is no 16-bit BMP.
+bool widen_16bit_channels(View b, Raster& picture) {
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+    const std::uint32_t header = le32(b, 14);
+    if (header < 40 || le16(b, 28) != 16) return false;
+    const std::uint32_t compression = le32(b, 30);
+    std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};  // red, green, blue
+    if (compression == 3 || compression == 6) {
+        if (b.size() < 66) return false;
+        for (int i = 0; i < 3; ++i) masks[i] = le32(b, 54 + 4 * static_cast<std::size_t>(i));
+    } else if (compression != 0) {
+        return false;
+    }
+    std::uint8_t lut[3][256];
+    for (int c = 0; c < 3; ++c) {
+        const int n = __builtin_popcount(masks[c]);
+        for (int v = 0; v < 256; ++v) {
+            if (n < 1 || n >= 8) {
+                lut[c][v] = static_cast<std::uint8_t>(v);
+                continue;
+            }
+            const int raw = v >> (8 - n);
+            const int max = (1 << n) - 1;
+            lut[c][v] = static_cast<std::uint8_t>((raw * 255 + max / 2) / max);
+        }
+    }
+    for (std::uint32_t& w : picture.words()) {
+        const std::uint32_t r = lut[0][w & 0xFF], g = lut[1][(w >> 8) & 0xFF], bl = lut[2][(w >> 16) & 0xFF];
+        w = Raster::kOpaque | r | g << 8 | bl << 16;
+    }
+    return true;
+}
+// The common plain file, 24 or 32 bits per pixel without compression, decoded
+// straight from its bytes; the same pixels as Qt's reader gives, without its
+// intermediate pictures. Returns false for every other file, which Qt then reads.
+bool decode_plain_rgb(View b, Raster& out) {
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+    const std::uint32_t header = le32(b, 14);
+    if (header != 40 && header != 52 && header != 56 && header != 108 && header != 124) return false;
+    const std::int64_t width = static_cast<std::int32_t>(le32(b, 18));
+    const std::int64_t signed_height = static_cast<std::int32_t>(le32(b, 22));
+    const std::uint32_t bits = le16(b, 28);
+    if (le16(b, 26) != 1 || (bits != 24 && bits != 32) || le32(b, 30) != 0) return false;
+    const std::int64_t height = signed_height < 0 ? -signed_height : signed_height;
+    // Qt refuses pictures over 256 MB; those go to it and are refused there.
+    if (width <= 0 || height <= 0 || width * height > (std::int64_t{1} << 26)) return false;
+    const std::uint64_t offset = le32(b, 10);
+    const std::uint64_t bytes_per_pixel = bits / 8;
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+    if (offset < 14 + header || offset + stride * static_cast<std::uint64_t>(height) > b.size()) return false;
+    out.reset(static_cast<int>(width), static_cast<int>(height));
+    for (int y = 0; y < out.height(); ++y) {
+        const std::uint64_t stored = signed_height < 0 ? static_cast<std::uint64_t>(y) : static_cast<std::uint64_t>(height - 1 - y);
+        const std::uint8_t* s = b.p + offset + stored * stride;
+        std::uint32_t* d = out.row(y);
+        for (int x = 0; x < out.width(); ++x, s += bytes_per_pixel)
+            d[x] = Raster::kOpaque | s[2] | static_cast<std::uint32_t>(s[1]) << 8 | static_cast<std::uint32_t>(s[0]) << 16;
+    }
+    return true;
+}
+
+constexpr long long kMaxPicturePixels = 1LL << 26;
+
+Raster decode_view(View bytes) {
+    Raster plain;
+    if (decode_plain_rgb(bytes, plain)) return plain;
+    if (bytes.size() == 0 || !uncompressed_rows_complete(bytes)) throw Error(errors::bitmap_not_valid);
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.p),
+                                              static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // Qt decodes into a picture of the announced size and format when it is given
+    // one, and an RLE stream that stops early or skips pixels leaves the rest of
+    // the picture as it was: cleared here, so those pixels are palette entry 0.
+    QImage image;
+    // A top-down file announces a negative height; the picture is as high as its
+    // absolute value, and without it Qt would make (and leave undefined) its own.
+    QSize size = reader.size();
+    if (size.height() < 0) size.setHeight(-size.height());
+    // A few bytes of RLE can announce a quarter of a billion pixels, which Qt would
+    // allocate and our 4-byte pixels would quadruple. Pictures are refused beyond
+    // 2^26 pixels (256 MB as a Raster), the bound the plain path keeps too.
+    if (size.isValid() && static_cast<long long>(size.width()) * size.height() > kMaxPicturePixels)
+        throw Error(errors::bitmap_not_valid);
+    const QImage::Format format = reader.imageFormat();
+    if (size.isValid() && !size.isEmpty() && format != QImage::Format_Invalid &&
+        static_cast<long long>(size.width()) * size.height() <= (1LL << 28)) {
+        image = QImage(size, format);
+        if (!image.isNull()) image.fill(0);
+    }
+    if (!reader.read(&image) || image.isNull()) throw Error(errors::bitmap_not_valid);
+    if (static_cast<long long>(image.width()) * image.height() > kMaxPicturePixels) throw Error(errors::bitmap_not_valid);
+    Raster picture = Raster::from_qimage(image);
+    widen_16bit_channels(bytes, picture);
+    return picture;
+}
+
+}  // namespace
+
+Raster decode_picture(const Bytes& bytes) { return decode_view({bytes.data(), bytes.size()}); }
+
+Raster read_picture(const std::string& path) {
+    // A regular file is read whole into a buffer of its size, without growing a
+    // vector chunk by chunk; anything else (or a file that changes size while it
+    // is read) takes the general path.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Error(errors::cannot_open_file(path));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size]);
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::read(fd, buffer.get() + done, size - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (done == size) return decode_view({buffer.get(), size});
+    }
+    Bytes bytes;
+    try {
+        bytes = read_file(path);
+    } catch (const Error&) {
+        throw Error(errors::cannot_open_file(path));
+    }
+    return decode_picture(bytes);
+}
+
+Bytes encode_bmp24(const Raster& picture) {
+    const std::size_t w = static_cast<std::size_t>(picture.width());
+    const std::size_t h = static_cast<std::size_t>(picture.height());
+    const std::size_t stride = (w * 3 + 3) / 4 * 4;
+    const std::size_t pixels = stride * h;
+    constexpr std::size_t kHeaders = 14 + 40;
+    Bytes out(kHeaders + pixels, 0);
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(out, 2, static_cast<std::uint32_t>(out.size()));
+    put32(out, 10, kHeaders);
+    put32(out, 14, 40);
+    put32(out, 18, static_cast<std::uint32_t>(w));
+    put32(out, 22, static_cast<std::uint32_t>(h));  // positive height: bottom row first
+    put16(out, 26, 1);                              // planes
+    put16(out, 28, 24);                             // bits per pixel
+    put32(out, 30, 0);                              // no compression
+    put32(out, 34, static_cast<std::uint32_t>(pixels));
+    put32(out, 38, 3780);  // 96 pixels per inch, in pixels per metre
+    put32(out, 42, 3780);
+    for (std::size_t y = 0; y < h; ++y) {
+        const std::uint32_t* s = picture.row(static_cast<int>(y));
+        std::uint8_t* d = out.data() + kHeaders + (h - 1 - y) * stride;
+        for (std::size_t x = 0; x < w; ++x) {
+            const std::uint32_t v = s[x];  // 0x..BBGGRR: BMP stores blue, green, red
+            d[3 * x] = static_cast<std::uint8_t>(v >> 16);
+            d[3 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+            d[3 * x + 2] = static_cast<std::uint8_t>(v);
+        }
+    }
+    return out;
+}
+
+void write_bmp(const std::string& path, const Raster& picture) {
+    const Bytes bytes = encode_bmp24(picture);
+    try {
+        write_file_atomically(path, bytes);
+    } catch (const Error&) {
+        throw Error(errors::cannot_create_file(path));
+    }
+}
+
+}  // namespace derovar

@@ -1,0 +1,123 @@
+#include "core/raster/first_write.h"
+
+#include <algorithm>
+#include <bit>
+#include <numeric>
+
+namespace derovar {
+
+namespace {
+
+// Root of x in a "next open" forest whose roots point at themselves.
+std::int32_t find_open(std::int32_t* next, std::int32_t x) {
+    while (next[x] != x) {
+        next[x] = next[next[x]];
+        x = next[x];
+    }
+    return x;
+}
+
+}  // namespace
+
+FirstWrite::FirstWrite(Raster& picture) : pic_(picture), w_(picture.width()), h_(picture.height()) {
+    if (pic_.empty()) {
+        w_ = h_ = 0;
+        next_y_.assign(1, 0);
+        return;
+    }
+    words_ = (static_cast<std::size_t>(w_) + 63) / 64;
+    written_.assign(words_ * static_cast<std::size_t>(h_), 0);
+    if (w_ % 64 != 0) {
+        const std::uint64_t past_end = ~0ULL << (w_ % 64);
+        for (int y = 0; y < h_; ++y) written_[words_ * static_cast<std::size_t>(y) + words_ - 1] = past_end;
+    }
+    full_words_.assign(words_ * (static_cast<std::size_t>(h_) + kBandRows - 1) / kBandRows, 0);
+    next_y_.resize(static_cast<std::size_t>(h_) + 1);
+    std::iota(next_y_.begin(), next_y_.end(), 0);
+    open_in_row_.assign(static_cast<std::size_t>(h_), w_);
+    open_ = static_cast<std::int64_t>(w_) * h_;
+}
+
+int FirstWrite::open_row(int y) {
+    if (y >= h_) return h_;
+    return find_open(next_y_.data(), y);
+}
+
+int FirstWrite::open_pixel(int x, int y) {
+    if (x >= w_) return w_;
+    const std::uint64_t* row = written_.data() + words_ * static_cast<std::size_t>(y);
+    std::size_t i = static_cast<std::size_t>(x) / 64;
+    std::uint64_t open = ~row[i] & (~0ULL << (x % 64));
+    while (open == 0) {
+        if (++i == words_) return w_;
+        open = ~row[i];
+    }
+    return static_cast<int>(i * 64 + static_cast<std::size_t>(std::countr_zero(open)));
+}
+
+bool FirstWrite::any_open(Rect r) {
+    r = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w_), std::min(r.bottom, h_)};
+    if (r.empty()) return false;
+    for (int y = open_row(r.top); y < r.bottom; y = open_row(y + 1))
+        if (open_pixel(r.left, y) < r.right) return true;
+    return false;
+}
+
+bool FirstWrite::band_written(int band, int x0, int x1) const {
+    const int rows = std::min(kBandRows, h_ - band * kBandRows);
+    const std::uint8_t* counts = full_words_.data() + words_ * static_cast<std::size_t>(band);
+    for (std::size_t i = static_cast<std::size_t>(x0) / 64; i <= static_cast<std::size_t>(x1) / 64; ++i)
+        if (counts[i] != rows) return false;
+    return true;
+}
+
+void FirstWrite::word_filled(int y, std::size_t word) {
+    ++full_words_[words_ * static_cast<std::size_t>(y / kBandRows) + word];
+}
+
+void FirstWrite::close_row(int y) {
+    next_y_[static_cast<std::size_t>(y)] = y + 1;
+}
+
+void FirstWrite::run(int y, int x0, int x1, std::uint32_t v) {
+    std::uint64_t* bits = written_.data() + words_ * static_cast<std::size_t>(y);
+    std::uint32_t* row = pic_.row(y);
+    const std::uint32_t word = Raster::kOpaque | (v & kColourMask);
+    int fresh = 0;
+    const std::size_t first = static_cast<std::size_t>(x0) / 64, last = static_cast<std::size_t>(x1) / 64;
+    for (std::size_t i = first; i <= last; ++i) {
+        std::uint64_t mask = ~0ULL;
+        if (i == first) mask &= ~0ULL << (x0 % 64);
+        if (i == last) mask &= ~0ULL >> (63 - x1 % 64);
+        std::uint64_t open = ~bits[i] & mask;
+        if (open == 0) continue;
+        bits[i] |= open;
+        fresh += std::popcount(open);
+        if (bits[i] == ~0ULL) word_filled(y, i);
+        std::uint32_t* base = row + i * 64;
+        if (open == ~0ULL) {
+            std::fill(base, base + 64, word);
+            continue;
+        }
+        for (; open != 0; open &= open - 1) base[std::countr_zero(open)] = word;
+    }
+    if (fresh == 0) return;
+    open_ -= fresh;
+    std::int32_t& open_here = open_in_row_[static_cast<std::size_t>(y)];
+    open_here -= fresh;
+    if (open_here == 0) close_row(y);
+}
+
+void FirstWrite::pixel(int x, int y, std::uint32_t v) {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+    std::uint64_t& bits = written_[words_ * static_cast<std::size_t>(y) + static_cast<std::size_t>(x) / 64];
+    const std::uint64_t bit = 1ULL << (x % 64);
+    if ((bits & bit) != 0) return;
+    bits |= bit;
+    if (bits == ~0ULL) word_filled(y, static_cast<std::size_t>(x) / 64);
+    pic_.row(y)[x] = Raster::kOpaque | (v & kColourMask);
+    --open_;
+    if (--open_in_row_[static_cast<std::size_t>(y)] == 0) close_row(y);
+}
+
+}  // namespace derovar

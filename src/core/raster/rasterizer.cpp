@@ -1,0 +1,267 @@
+#include "core/raster/rasterizer.h"
+
+#include "core/raster/first_write.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace derovar {
+
+namespace {
+
+using i64 = long long;
+using i128 = __int128;
+
+i128 floor_div(i128 a, i128 b) {  // b > 0
+    i128 q = a / b;
+    if ((a % b) != 0 && a < 0) --q;
+    return q;
+}
+
+// Where strokes write: straight into a picture (each write overwrites) or through a
+// FirstWrite (each pixel keeps its first value). Runs and pixels lie inside the picture.
+struct Overwrite {
+    Raster& pic;
+    [[nodiscard]] int width() const { return pic.width(); }
+    [[nodiscard]] int height() const { return pic.height(); }
+    static constexpr bool kBands = false;
+    [[nodiscard]] static int open_row(int y) { return y; }
+    [[nodiscard]] static bool band_written(int, int, int) { return false; }
+    void run(int y, int x0, int x1, std::uint32_t v) {
+        std::fill(pic.row(y) + x0, pic.row(y) + x1 + 1, Raster::kOpaque | (v & kColourMask));
+    }
+    void pixel(int x, int y, std::uint32_t v) { pic.set_pixel(x, y, v); }
+};
+
+struct KeepFirst {
+    FirstWrite& pic;
+    [[nodiscard]] int width() const { return pic.width(); }
+    [[nodiscard]] int height() const { return pic.height(); }
+    static constexpr bool kBands = true;
+    [[nodiscard]] int open_row(int y) const { return pic.open_row(y); }
+    [[nodiscard]] bool band_written(int band, int x0, int x1) const { return pic.band_written(band, x0, x1); }
+    void run(int y, int x0, int x1, std::uint32_t v) { pic.run(y, x0, x1, v); }
+    void pixel(int x, int y, std::uint32_t v) { pic.pixel(x, y, v); }
+};
+
+// A 1-pixel line. Along the major axis step i (0 <= i < n, n the larger of |dx| and
+// |dy|) lands on major = m0 + s*i and minor = c0 + round(i*d/n), rounding halves up.
+// Because pixel i is a closed formula, the steps that fall inside the picture are
+// found directly (the minor coordinate is monotone in i, so by bisection) and only
+// those are visited; the dash phase still counts from the start of the stroke.
+template <class Sink>
+void thin_stroke(Sink pic, Point a, Point b, const Pen& pen, std::uint32_t gap) {
+    const i64 dx = static_cast<i64>(b.x) - a.x;
+    const i64 dy = static_cast<i64>(b.y) - a.y;
+    const i64 n = std::max(std::llabs(dx), std::llabs(dy));
+    if (n == 0 || pic.width() == 0 || pic.height() == 0) return;
+    const bool x_major = std::llabs(dx) >= std::llabs(dy);
+    const i64 m0 = x_major ? a.x : a.y;
+    const i64 c0 = x_major ? a.y : a.x;
+    const i64 s = (x_major ? dx : dy) >= 0 ? 1 : -1;
+    const i64 d = x_major ? dy : dx;
+    const i64 m_limit = x_major ? pic.width() : pic.height();
+    const i64 c_limit = x_major ? pic.height() : pic.width();
+
+    // Steps whose major coordinate lies in [0, m_limit).
+    i64 lo = 0, hi = n;  // [lo, hi)
+    if (s > 0) {
+        lo = std::max(lo, -m0);
+        hi = std::min(hi, m_limit - m0);
+    } else {
+        lo = std::max(lo, m0 - m_limit + 1);
+        hi = std::min(hi, m0 + 1);
+    }
+    if (lo >= hi) return;
+
+    auto minor = [&](i64 i) { return static_cast<i64>(c0 + floor_div(static_cast<i128>(2) * i * d + n, static_cast<i128>(2) * n)); };
+    // First step in [lo, hi) for which pred holds, pred being monotone (false then true).
+    auto first = [&](auto pred) {
+        i64 l = lo, h = hi;
+        while (l < h) {
+            const i64 mid = l + (h - l) / 2;
+            if (pred(mid)) h = mid; else l = mid + 1;
+        }
+        return l;
+    };
+    i64 from = 0, to = 0;
+    if (d >= 0) {
+        from = first([&](i64 i) { return minor(i) >= 0; });
+        to = first([&](i64 i) { return minor(i) >= c_limit; });
+    } else {
+        from = first([&](i64 i) { return minor(i) < c_limit; });
+        to = first([&](i64 i) { return minor(i) < 0; });
+    }
+    const bool dashed = pen.style == PenStyle::Dashed;
+    for (i64 i = from; i < to; ++i) {
+        const int m = static_cast<int>(m0 + s * i);
+        const int c = static_cast<int>(minor(i));
+        const std::uint32_t v = (!dashed || i % (kDashOn + kDashOff) < kDashOn) ? pen.colour : gap;
+        if (x_major) pic.pixel(m, c, v); else pic.pixel(c, m, v);
+    }
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kEps = 1e-9;
+
+struct Span {
+    double lo = kInf;
+    double hi = -kInf;
+    [[nodiscard]] bool empty() const { return lo > hi; }
+};
+
+// The x for which lo <= k*(x - x0) + b <= hi.
+Span linear_span(double k, double x0, double b, double lo, double hi) {
+    if (std::fabs(k) < 1e-12) return (b >= lo - kEps && b <= hi + kEps) ? Span{-kInf, kInf} : Span{};
+    double u = x0 + (lo - b) / k, v = x0 + (hi - b) / k;
+    if (u > v) std::swap(u, v);
+    return {u, v};
+}
+
+Span disc_span(double cx, double cy, double r, double py) {
+    const double dy = py - cy;
+    const double h = r * r - dy * dy;
+    if (h < -kEps) return {};
+    const double half = std::sqrt(std::max(h, 0.0));
+    return {cx - half, cx + half};
+}
+
+// A pen wider than one pixel: every pixel whose centre lies within width/2 of the
+// segment between the two end points (a band with round caps). Odd widths centre on
+// the end pixels' centres, even widths on their top-left corners, so a width w point
+// covers exactly w pixels across. The shape is convex, so each row is one run.
+template <class Sink>
+void wide_stroke(Sink pic, Point a, Point b, const Pen& pen) {
+    if (pic.width() == 0 || pic.height() == 0) return;
+    const double r = pen.width / 2.0;
+    const double off = (pen.width % 2 != 0) ? 0.5 : 0.0;
+    const double ax = a.x + off, ay = a.y + off, bx = b.x + off, by = b.y + off;
+    // A stroke wholly left or right of the picture writes nothing; its rows need no walk.
+    if (std::max(ax, bx) + r + 1 < 0 || std::min(ax, bx) - r - 1 > pic.width()) return;
+    const double len = std::hypot(bx - ax, by - ay);
+    const double ux = len > 0 ? (bx - ax) / len : 0, uy = len > 0 ? (by - ay) / len : 0;
+
+    const double top = std::floor(std::min(ay, by) - r - 1), bottom = std::ceil(std::max(ay, by) + r + 1);
+    const int y0 = static_cast<int>(std::max(0.0, top));
+    const int y1 = static_cast<int>(std::min(static_cast<double>(pic.height()), bottom));
+
+    // The stroke's columns in row y (unclipped), or an empty span.
+    auto run_of = [&](int y) {
+        const double py = y + 0.5;
+        Span run = disc_span(ax, ay, r, py);
+        const Span end = disc_span(bx, by, r, py);
+        if (!end.empty()) run = {std::min(run.lo, end.lo), std::max(run.hi, end.hi)};
+        if (len > 0) {
+            // Along the segment: 0 <= t <= len; across it: |c| <= r.
+            const Span t = linear_span(ux, ax, (py - ay) * uy, 0, len);
+            const Span c = linear_span(uy, ax, -(py - ay) * ux, -r, r);
+            const Span band{std::max(t.lo, c.lo), std::min(t.hi, c.hi)};
+            if (!band.empty()) run = {std::min(run.lo, band.lo), std::max(run.hi, band.hi)};
+        }
+        return run;
+    };
+    auto paint_row = [&](int y) {
+        const Span run = run_of(y);
+        if (run.empty()) return;
+        const double xs = std::max(0.0, std::ceil(run.lo - 0.5 - kEps));
+        const double xe = std::min(static_cast<double>(pic.width()) - 1, std::floor(run.hi - 0.5 + kEps));
+        if (xs > xe) return;
+        pic.run(y, static_cast<int>(xs), static_cast<int>(xe), pen.colour);
+    };
+    if constexpr (!Sink::kBands) {
+        for (int y = y0; y < y1; ++y) paint_row(y);
+    } else {
+        // Whether everything the stroke can reach in rows first..last is written:
+        // the shape is convex, so its columns over those rows lie between the runs
+        // of the first and last rows and the shape's leftmost and rightmost points
+        // where those fall inside; a margin of two pixels absorbs rounding.
+        auto hidden = [&](int band, int first, int last) {
+            Span hull;
+            auto add = [&](Span s) {
+                if (!s.empty()) hull = {std::min(hull.lo, s.lo), std::max(hull.hi, s.hi)};
+            };
+            add(run_of(first));
+            add(run_of(last));
+            // The leftmost points are those of the end disc farther left (the whole
+            // left side when the segment is vertical); likewise on the right.
+            const double from = first + 0.5 - 1, to = last + 0.5 + 1;
+            auto meets = [&](Span rows) { return rows.hi >= from && rows.lo <= to; };
+            const Span both{std::min(ay, by), std::max(ay, by)};
+            const Span left_rows = ax < bx ? Span{ay, ay} : ax > bx ? Span{by, by} : both;
+            const Span right_rows = ax > bx ? Span{ay, ay} : ax < bx ? Span{by, by} : both;
+            if (meets(left_rows)) add({std::min(ax, bx) - r, std::min(ax, bx) - r});
+            if (meets(right_rows)) add({std::max(ax, bx) + r, std::max(ax, bx) + r});
+            if (hull.empty()) return false;  // a touch too thin to judge: walk the rows
+            const double xs = std::max(0.0, std::floor(hull.lo - 2));
+            const double xe = std::min(static_cast<double>(pic.width()) - 1, std::ceil(hull.hi + 2));
+            if (xs > xe) return true;
+            return pic.band_written(band, static_cast<int>(xs), static_cast<int>(xe));
+        };
+        constexpr int kBand = FirstWrite::kBandRows;
+        for (int first = pic.open_row(y0); first < y1;) {
+            const int band = first / kBand;
+            const int last = std::min(y1, (band + 1) * kBand) - 1;
+            if (!hidden(band, first, last))
+                for (int y = first; y <= last; y = pic.open_row(y + 1)) paint_row(y);
+            first = pic.open_row(last + 1);
+        }
+    }
+}
+
+template <class Sink>
+void any_stroke(Sink pic, Point a, Point b, const Pen& pen, std::uint32_t gap_colour) {
+    if (pen.width <= 1) thin_stroke(pic, a, b, pen, gap_colour);
+    else wide_stroke(pic, a, b, pen);
+}
+
+}  // namespace
+
+void stroke(Raster& picture, Point a, Point b, const Pen& pen, std::uint32_t gap_colour) {
+    any_stroke(Overwrite{picture}, a, b, pen, gap_colour);
+}
+
+void stroke(FirstWrite& picture, Point a, Point b, const Pen& pen, std::uint32_t gap_colour) {
+    if (picture.full()) return;
+    any_stroke(KeepFirst{picture}, a, b, pen, gap_colour);
+}
+
+void fill_polygon(Raster& picture, std::span<const Point> points, const Pen& pen, std::uint32_t fill_colour) {
+    if (points.empty()) return;
+    if (!picture.empty()) {
+        // Pixel (x, y) is inside when its centre is; with the vertices on pixel
+        // centres too that is the integer point (x, y) inside the integer polygon.
+        i64 min_y = points[0].y, max_y = points[0].y;
+        for (const Point& p : points) {
+            min_y = std::min<i64>(min_y, p.y);
+            max_y = std::max<i64>(max_y, p.y);
+        }
+        const i64 y0 = std::max<i64>(0, min_y), y1 = std::min<i64>(picture.height() - 1, max_y);
+        const std::uint32_t v = Raster::kOpaque | (fill_colour & kColourMask);
+        std::vector<double> xs;
+        for (i64 y = y0; y <= y1; ++y) {
+            xs.clear();
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const Point p = points[i], q = points[(i + 1) % points.size()];
+                if (p.y == q.y) continue;
+                const i64 lo = std::min(p.y, q.y), hi = std::max(p.y, q.y);
+                if (y < lo || y >= hi) continue;  // half-open, so a shared vertex counts once
+                xs.push_back(p.x + static_cast<double>(y - p.y) * (static_cast<double>(q.x) - p.x) /
+                                       (static_cast<double>(q.y) - p.y));
+            }
+            std::sort(xs.begin(), xs.end());
+            for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+                const double xs0 = std::max(0.0, std::ceil(xs[i] - kEps));
+                const double xs1 = std::min(static_cast<double>(picture.width()) - 1, std::floor(xs[i + 1] + kEps));
+                if (xs0 > xs1) continue;
+                std::uint32_t* row = picture.row(static_cast<int>(y));
+                std::fill(row + static_cast<int>(xs0), row + static_cast<int>(xs1) + 1, v);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < points.size(); ++i)
+        stroke(picture, points[i], points[(i + 1) % points.size()], pen, fill_colour);
+}
+
+}  // namespace derovar

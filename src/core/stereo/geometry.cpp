@@ -1,0 +1,143 @@
+#include "core/stereo/geometry.h"
+
+#include "core/base/errors.h"
+#include "core/stereo/figures.h"
+#include "core/files/profile_file.h"
+
+#include <cmath>
+
+namespace derovar {
+
+namespace {
+
+// The real quotient n / q of the projection and pen formulas. The numerators are
+// formed exactly in 64 bits, so no product overflows on the way.
+long double divide(long double n, long double q) {
+    if (q == 0) throw Error(errors::division_by_zero);
+    return n / q;
+}
+
+// D + z as a 32-bit sum, wrapping like every 32-bit quantity here.
+std::int32_t depth_denominator(const StereoGeometry& g, std::int32_t z) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(g.view_distance) + static_cast<std::uint32_t>(z));
+}
+
+std::int32_t checked_int32(std::int64_t v) {
+    if (v < INT32_MIN || v > INT32_MAX) throw Error(errors::invalid_float_op);
+    return static_cast<std::int32_t>(v);
+}
+
+}  // namespace
+
+ViewerInputs viewer_inputs(const r_user& user, std::uint32_t ppcm, std::int32_t width, std::int32_t height,
+                           bool perspective) {
+    ViewerInputs in;
+    in.eye_distance = user.eye_distance;
+    in.screen_distance = user.screen_distance;
+    in.vert_offset = user.vert_offset;
+    in.persp_factor = persp_factor_value(user);
+    in.ppcm = ppcm;
+    in.width = width;
+    in.height = height;
+    in.perspective = perspective;
+    return in;
+}
+
+std::int32_t view_distance(const ViewerInputs& in) {
+    // Unsigned multiplication wraps by definition; the conversion back to a
+    // signed value is modular since C++20.
+    return static_cast<std::int32_t>(in.screen_distance * in.ppcm);
+}
+
+std::int64_t eye_separation(const ViewerInputs& in) {
+    // |eye_distance| <= 2^31 and ppcm < 2^32, so the product fits.
+    return static_cast<std::int64_t>(in.eye_distance) * static_cast<std::int64_t>(in.ppcm);
+}
+
+std::int32_t left_view_column(const ViewerInputs& in) {
+    return trunc32((static_cast<long double>(eye_separation(in)) + in.width) / 2);
+}
+
+std::int32_t right_view_column(const ViewerInputs& in) {
+    return trunc32((static_cast<long double>(in.width) - static_cast<long double>(eye_separation(in))) / 2);
+}
+
+long double eye_row(const ViewerInputs& in) {
+    const std::int64_t offset = static_cast<std::int64_t>(in.vert_offset) * static_cast<std::int64_t>(in.ppcm);
+    return static_cast<long double>(offset) + static_cast<long double>(in.height) / 2;
+}
+
+StereoGeometry make_geometry(const ViewerInputs& in) {
+    StereoGeometry g;
+    g.view_distance = view_distance(in);
+    g.eye_separation = eye_separation(in);
+    g.left_view_column = left_view_column(in);
+    g.right_view_column = right_view_column(in);
+    g.eye_row = eye_row(in);
+    g.persp_factor = in.persp_factor;
+    g.perspective = in.perspective;
+    return g;
+}
+
+namespace {
+
+// Converting an 80-bit value to an integer truncates. Plain x87 code does it by
+// switching the FPU's rounding mode there and back for every value, which stalls
+// the pipeline and dominates drawing lines cut into millions of depth slices; SSE3's
+// FISTTP truncates without the switch. Same result either way, so the faster one is
+// taken where the processor has it.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("sse3"))) std::int32_t truncate_sse3(long double v) { return static_cast<std::int32_t>(v); }
+const bool kHasSse3 = __builtin_cpu_supports("sse3");
+#endif
+
+}  // namespace
+
+std::int32_t trunc32(long double v) {
+    // Trunc(v) fits exactly when -2^31 - 1 < v < 2^31; NaN fails both tests.
+    if (!(v > -2147483649.0L && v < 2147483648.0L)) throw Error(errors::invalid_float_op);
+#if defined(__x86_64__) || defined(__i386__)
+    if (kHasSse3) return truncate_sse3(v);
+#endif
+    return static_cast<std::int32_t>(v);
+}
+
+std::int32_t trunc_up(long double x) {
+    if (x > 0) return checked_int32(static_cast<std::int64_t>(trunc32(x)) + 1);
+    if (x == 0) return 0;
+    return trunc32(x);
+}
+
+std::int32_t project_x(const StereoGeometry& g, std::int32_t x, std::int32_t z, std::int32_t c) {
+    const std::int64_t n = (static_cast<std::int64_t>(x) - c) * z;  // |x - c| < 2^32, |z| <= 2^31
+    const long double offset = divide(static_cast<long double>(n), depth_denominator(g, z));
+    return checked_int32(static_cast<std::int64_t>(x) + trunc32(offset));
+}
+
+std::int32_t project_y(const StereoGeometry& g, std::int32_t y, std::int32_t z) {
+    const long double offset = divide((g.eye_row - y) * z, depth_denominator(g, z));
+    return trunc32(y + offset);
+}
+
+std::int32_t project_y_vertex(const StereoGeometry& g, std::int32_t y, std::int32_t z) {
+    const long double offset = divide((g.eye_row - y) * z, depth_denominator(g, z));
+    return checked_int32(static_cast<std::int64_t>(y) + trunc32(offset));
+}
+
+bool figure_in_range(const r_figure& f, std::int32_t d) {
+    const bool sized_kind = f.kind == 0 || f.kind == 1 || f.kind == 2;
+    if (sized_kind && f.z3 == 0) return false;
+    if (!(f.z1 < d)) return false;
+    return f.kind == 0 || (f.z2 < d && f.z3 < d);
+}
+
+std::int32_t pen_width_for(const StereoGeometry& g, std::int32_t s, std::int32_t z) {
+    std::int64_t w = s;
+    if (g.perspective && g.persp_factor != 0) {
+        const std::int64_t n = static_cast<std::int64_t>(s) * g.view_distance;
+        w = trunc_up(divide(static_cast<long double>(n), z * g.persp_factor + g.view_distance));
+    }
+    return checked_int32(w < 0 ? -w : w);
+}
+
+}  // namespace derovar

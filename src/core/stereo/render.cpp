@@ -1,0 +1,245 @@
+#include "core/stereo/render.h"
+
+#include "core/stereo/depth_merge.h"
+#include "core/stereo/depth_order.h"
+#include "core/stereo/figures.h"
+#include "core/raster/first_write.h"
+#include "core/raster/labels.h"
+#include "core/raster/rasterizer.h"
+
+#include <exception>
+#include <type_traits>
+#include <vector>
+
+namespace derovar {
+
+namespace {
+
+// The three drawing pictures of one render (plain Rasters, or FirstWrites over them
+// when painting near to far). Pen width and style are the same for all three and
+// persist from figure to figure; colours are set per picture.
+template <class Picture>
+struct Drawing {
+    Picture& left;
+    Picture& right;
+    Picture& flat;
+    const StereoGeometry& g;
+    double ppi;
+    int width = 1;
+    PenStyle style = PenStyle::Solid;
+    std::uint32_t fill = kWhite;
+
+    [[nodiscard]] Point left_image(int x, int y, int z) const {
+        return {project_x(g, x, z, g.left_view_column), project_y(g, y, z)};
+    }
+    [[nodiscard]] Point right_image(int x, int y, int z) const {
+        return {project_x(g, x, z, g.right_view_column), project_y(g, y, z)};
+    }
+    [[nodiscard]] Pen pen(std::uint32_t colour) const { return {colour, width, style}; }
+
+    static LabelTarget target(Picture& p, Point at, std::uint32_t value) {
+        if constexpr (std::is_same_v<Picture, FirstWrite>) return {nullptr, at, value, &p};
+        else return {&p, at, value};
+    }
+
+    // Labels keep their size at every depth; only the top left corner is projected.
+    void label(const r_figure& s, std::uint32_t value) {
+        const LabelSetter setter(label_text(s), s.z3, ppi);
+        const Point l = left_image(s.x1, s.y1, s.z1);
+        const Point r{project_x(g, s.x1, s.z1, g.right_view_column), l.y};
+        const LabelTarget targets[] = {target(flat, {s.x1, s.y1}, kBlack), target(left, l, value),
+                                       target(right, r, value)};
+        setter.draw(targets);
+    }
+};
+
+std::uint32_t depth_code(const StereoGeometry& g, int z) {
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(z) + g.view_distance);
+}
+
+// One depth segment into the three pictures, as far as it gets before a failure.
+template <class Picture, class Stroke>
+void paint_segment(Drawing<Picture>& d, const r_figure& s, Stroke&& draw) {
+    if (s.kind != 0) {
+        d.width = pen_width_for(d.g, s.z3, s.z1);
+        d.style = s.z3 < 1 ? PenStyle::Dashed : PenStyle::Solid;
+        draw(d.flat, Point{s.x1, s.y1}, Point{s.x2, s.y2}, d.pen(kBlack));
+        const std::uint32_t code = depth_code(d.g, s.z1);
+        // Both eyes' images share their rows; a failing projection still stops the
+        // segment before the left picture, as working out each image in turn would.
+        const int y1 = project_y(d.g, s.y1, s.z1), y2 = project_y(d.g, s.y2, s.z1);
+        const int lx1 = project_x(d.g, s.x1, s.z1, d.g.left_view_column);
+        const int lx2 = project_x(d.g, s.x2, s.z1, d.g.left_view_column);
+        draw(d.left, Point{lx1, y1}, Point{lx2, y2}, d.pen(code));
+        const int rx1 = project_x(d.g, s.x1, s.z1, d.g.right_view_column);
+        const int rx2 = project_x(d.g, s.x2, s.z1, d.g.right_view_column);
+        draw(d.right, Point{rx1, y1}, Point{rx2, y2}, d.pen(code));
+    } else {
+        d.label(s, depth_code(d.g, s.z1));
+    }
+}
+
+// Remembers recent strokes of one picture. Near to far with first writes kept, a
+// stroke covering exactly the pixels of one drawn before cannot write anything:
+// colours and dash phases do not matter, only the ends and the width (thin pens all
+// cover the same pixels). Lines cut into thousands of depth slices repeat the same
+// few strokes over and over, so a small table catches nearly all of them.
+class RecentStrokes {
+public:
+    // True when the stroke was seen; remembers it otherwise.
+    bool seen(Point a, Point b, int width) {
+        const Key k{a.x, a.y, b.x, b.y, width <= 1 ? 1 : width};
+        std::uint64_t h = 1469598103934665603ULL;
+        for (const int v : {k.ax, k.ay, k.bx, k.by, k.width}) h = (h ^ static_cast<std::uint32_t>(v)) * 1099511628211ULL;
+        Slot& slot = slots_[(h ^ (h >> 29)) & (kSlots - 1)];
+        if (slot.used && slot.key == k) return true;
+        slot = {k, true};
+        return false;
+    }
+
+private:
+    struct Key {
+        int ax, ay, bx, by, width;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct Slot {
+        Key key{};
+        bool used = false;
+    };
+    static constexpr std::size_t kSlots = 4096;
+    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+};
+
+void paint_far_to_near(Drawing<Raster>& d, const figure_list& segments) {
+    auto draw = [&](Raster& p, Point a, Point b, const Pen& pen) { stroke(p, a, b, pen, d.fill); };
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+        try {
+            paint_segment(d, *it, draw);
+        } catch (const std::exception&) {
+            // A failing segment is left as far as it got; the others still draw.
+        }
+    }
+}
+
+void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
+    RecentStrokes flat_seen, left_seen, right_seen;
+    auto draw = [&](FirstWrite& p, Point a, Point b, const Pen& pen) {
+        if (p.full()) return;
+        RecentStrokes& seen = &p == &d.flat ? flat_seen : &p == &d.left ? left_seen : right_seen;
+        if (!seen.seen(a, b, pen.width)) stroke(p, a, b, pen, d.fill);
+    };
+    for (const r_figure& s : segments) {
+        if (d.flat.full() && d.left.full() && d.right.full()) break;
+        try {
+            paint_segment(d, s, draw);
+        } catch (const std::exception&) {
+            // A failing segment is left as far as it got; the others still draw.
+        }
+    }
+}
+
+void draw_plain(Drawing<Raster>& d, const figure_list& figures) {
+    d.fill = kBlack;
+    for (const r_figure& f : figures) {
+        if (!figure_in_range(f, d.g.view_distance)) continue;
+        if (f.kind == 0) {
+            d.label(f, kBlack);
+            continue;
+        }
+        if (f.kind != 3) d.width = pen_width_for(d.g, f.z3, f.z1);
+        switch (f.kind) {
+        case 1:  // the style is whatever the figure before left
+            stroke(d.flat, {f.x1, f.y1}, {f.x1, f.y1}, d.pen(kBlack), d.fill);
+            stroke(d.left, d.left_image(f.x1, f.y1, f.z1), d.left_image(f.x1, f.y1, f.z1), d.pen(kBlack), d.fill);
+            stroke(d.right, d.right_image(f.x1, f.y1, f.z1), d.right_image(f.x1, f.y1, f.z1), d.pen(kBlack), d.fill);
+            break;
+        case 2:
+            d.style = f.z3 > 0 ? PenStyle::Solid : PenStyle::Dashed;
+            stroke(d.flat, {f.x1, f.y1}, {f.x2, f.y2}, d.pen(kBlack), d.fill);
+            stroke(d.left, d.left_image(f.x1, f.y1, f.z1), d.left_image(f.x2, f.y2, f.z2), d.pen(kBlack), d.fill);
+            stroke(d.right, d.right_image(f.x1, f.y1, f.z1), d.right_image(f.x2, f.y2, f.z2), d.pen(kBlack), d.fill);
+            break;
+        case 3: {
+            // Triangle rows use the vertex rounding: offset truncated, then added.
+            const int xs[3] = {f.x1, f.x2, f.x3}, ys[3] = {f.y1, f.y2, f.y3}, zs[3] = {f.z1, f.z2, f.z3};
+            Point fl[3], le[3], ri[3];
+            for (int i = 0; i < 3; ++i) {
+                fl[i] = {xs[i], ys[i]};
+                const int row = project_y_vertex(d.g, ys[i], zs[i]);
+                le[i] = {project_x(d.g, xs[i], zs[i], d.g.left_view_column), row};
+                ri[i] = {project_x(d.g, xs[i], zs[i], d.g.right_view_column), row};
+            }
+            fill_polygon(d.left, le, d.pen(kBlack), kBlack);
+            fill_polygon(d.right, ri, d.pen(kBlack), kBlack);
+            fill_polygon(d.flat, fl, d.pen(kBlack), kBlack);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+int size_or(int v, int fallback) { return v < 0 ? fallback : v; }
+
+}  // namespace
+
+void paint_segments(const figure_list& segments, const StereoGeometry& g, double ppi, Raster& flat, Raster& left,
+                    Raster& right, PaintOrder order) {
+    if (order == PaintOrder::FarthestFirst) {
+        Drawing<Raster> d{left, right, flat, g, ppi};
+        paint_far_to_near(d, segments);
+        return;
+    }
+    FirstWrite fl(flat), le(left), ri(right);
+    Drawing<FirstWrite> d{le, ri, fl, g, ppi};
+    paint_near_to_far(d, segments);
+}
+
+RenderResult render_scene(const a_pole_s& objects, const RenderOptions& options, RenderProgress& progress) {
+    figure_list figures = assemble_figures(objects);
+    progress.pending_events(RenderPoint::Assembled);
+
+    const StereoGeometry g = make_geometry(options.viewer);
+    const int w = std::max(options.viewer.width, 0), h = std::max(options.viewer.height, 0);
+
+    RenderResult out;
+    Raster left(size_or(options.left_width, w), size_or(options.left_height, h));
+    Raster right(size_or(options.right_width, w), size_or(options.right_height, h));
+    Raster flat(size_or(options.flat_width, w), size_or(options.flat_height, h));
+    out.depth_map.reset(w, h, kWhite);
+    progress.pending_events(RenderPoint::Prepared);
+
+    if (options.depth_coded) {
+        figure_list segments = build_segments(figures, g.view_distance);
+        figures.clear();
+        sort_segments(segments);
+        progress.pending_events(RenderPoint::Sorted);
+        paint_segments(segments, g, options.ppi, flat, left, right);
+        segments.clear();
+        progress.pending_events(RenderPoint::Drawn);
+        const int wa = left.width();
+        progress.progress_maximum((wa - 1) / 10);
+        merge_pictures(left, right, out.anaglyph, out.depth_map, [&](int x) {
+            if (x % 10 == 9 || x == wa - 1) progress.progress(x / 10);
+        });
+        progress.pending_events(RenderPoint::Merged);
+    } else {
+        Drawing<Raster> d{left, right, flat, g, options.ppi};
+        draw_plain(d, figures);
+        figures.clear();
+        out.anaglyph = combine_plain(left, right);
+    }
+    out.left = std::move(left);
+    out.right = std::move(right);
+    out.flat = std::move(flat);
+    if (options.black_background) {
+        out.flat.invert();
+        out.anaglyph.invert();
+        out.left.invert();
+        out.right.invert();
+    }
+    return out;
+}
+
+}  // namespace derovar

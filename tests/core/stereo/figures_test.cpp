@@ -1,0 +1,174 @@
+#include "core/base/cp1251.h"
+#include "core/stereo/figures.h"
+#include "support/plain_order.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace derovar;
+
+namespace {
+
+struct Name {
+    std::int16_t a, b, c;
+};
+const Name kA{pair_code(QStringLiteral("A ")), pair_code(QStringLiteral("  ")), pair_code(QStringLiteral("  "))};
+const Name kB{pair_code(QStringLiteral("B ")), pair_code(QStringLiteral("  ")), pair_code(QStringLiteral("  "))};
+const Name kC{pair_code(QStringLiteral("C ")), pair_code(QStringLiteral("  ")), pair_code(QStringLiteral("  "))};
+const Name kNowhere{pair_code(QStringLiteral("ZZ")), 0, 0};
+
+r_object point(Name n, std::int16_t x, std::int16_t y, std::int16_t z, std::int16_t size = 0) {
+    r_object o;
+    o.kind = 0;
+    o.x1 = x, o.y1 = y, o.z1 = z;
+    o.x2 = n.a, o.y2 = n.b, o.z2 = n.c;
+    o.z3 = size;
+    return o;
+}
+
+r_object figure(std::int16_t kind, Name v1, Name v2 = {}, Name v3 = {}, std::int16_t size = 1) {
+    r_object o;
+    o.kind = kind;
+    o.x1 = v1.a, o.y1 = v1.b, o.z1 = v1.c;
+    o.x2 = v2.a, o.y2 = v2.b, o.z2 = v2.c;
+    o.x3 = v3.a, o.y3 = v3.b, o.z3 = v3.c;
+    if (kind == 1 || kind == 2) o.z3 = size;
+    return o;
+}
+
+r_figure line(std::int16_t x1, std::int16_t y1, std::int16_t z1, std::int16_t x2, std::int16_t y2, std::int16_t z2,
+              std::int16_t size = 1) {
+    return {2, x1, x2, 0, y1, y2, 0, z1, z2, size};
+}
+
+}  // namespace
+
+TEST(AssembleFigures, VerticesTakeTheNamedPointsInRowOrder) {
+    const a_pole_s objects{
+        figure(2, kA, kB, {}, 4),
+        point(kA, 10, 20, 30),
+        figure(3, kA, kB, kC),
+        point(kB, 40, 50, 60, 5),  // sized: also a label
+        point(kC, 70, 80, 90),
+        figure(1, kC, kA, kA, -2),
+    };
+    const figure_list expected{
+        {2, 10, 40, 0, 20, 50, 0, 30, 60, 4},
+        {3, 10, 40, 70, 20, 50, 80, 30, 60, 90},
+        {0, 40, kB.a, 0, 50, kB.b, 0, 60, kB.c, 5},
+        {1, 70, 0, 0, 80, 0, 0, 90, 0, -2},
+    };
+    EXPECT_EQ(assemble_figures(objects), expected);
+}
+
+TEST(AssembleFigures, MissingZeroAndRepeatedNames) {
+    const struct {
+        const char* desc;
+        a_pole_s objects;
+        r_figure expected;
+    } cases[] = {
+        {"missing name stays at the origin", {point(kA, 1, 2, 3), figure(2, kA, kNowhere, {}, 7)}, line(1, 2, 3, 0, 0, 0, 7)},
+        {"missing point of a dot", {figure(1, kNowhere, {}, {}, 3)}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 3}},
+        {"zero coordinate lets a later point win",
+         {point(kA, 0, 2, 3), figure(1, kA), point(kA, 4, 5, 6)},
+         {1, 4, 0, 0, 5, 0, 0, 6, 0, 1}},
+        {"a zero point after the complete one is not reached",
+         {point(kA, 4, 5, 6), figure(1, kA), point(kA, 0, 0, 0)},
+         {1, 4, 0, 0, 5, 0, 0, 6, 0, 1}},
+        {"the later of two points before completion wins",
+         {point(kA, 1, 1, 1), point(kA, 2, 2, 2), point(kB, 3, 3, 3), point(kA, 9, 9, 9), figure(2, kA, kB)},
+         line(2, 2, 2, 3, 3, 3)},
+        {"never complete: each vertex keeps the last point of its name",
+         {point(kA, 1, 1, 1), figure(2, kA, kB), point(kB, 0, 3, 3), point(kA, 7, 7, 7)},
+         line(7, 7, 7, 0, 3, 3)},
+    };
+    for (const auto& c : cases) {
+        const figure_list got = assemble_figures(c.objects);
+        ASSERT_EQ(got.size(), 1u) << c.desc;
+        EXPECT_EQ(got[0], c.expected) << c.desc;
+    }
+}
+
+TEST(AssembleFigures, EqualsTheFullScanOnRandomScenes) {
+    std::mt19937 rng(12345);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // Few names, so that names repeat, go missing and share rows; coordinates
+    // often 0, so that vertices stay incomplete.
+    auto name = [&] { return Name{static_cast<std::int16_t>(pick(0, 5)), 0, static_cast<std::int16_t>(pick(0, 1))}; };
+    auto coord = [&] { return static_cast<std::int16_t>(pick(0, 3) == 0 ? 0 : pick(-50, 50)); };
+    for (int round = 0; round < 3000; ++round) {
+        a_pole_s objects(pick(0, 14));
+        for (r_object& o : objects) {
+            const int what = pick(0, 9);
+            if (what < 5)
+                o = point(name(), coord(), coord(), coord(), static_cast<std::int16_t>(pick(-1, 1)));
+            else
+                o = figure(static_cast<std::int16_t>(what == 9 ? -1 : what - 4), name(), name(), name(),
+                           static_cast<std::int16_t>(pick(-3, 3)));
+        }
+        ASSERT_EQ(assemble_figures(objects), plain::assemble_figures(objects)) << "round " << round;
+    }
+}
+
+TEST(LabelText, TenCharactersFromFivePairCodes) {
+    const r_figure f{0,    7, pair_code(QStringLiteral("Ab")), pair_code(QStringLiteral("ы ")), 8,
+                     pair_code(QStringLiteral("cd")), pair_code(QStringLiteral("e!")), 9, pair_code(QStringLiteral("12")), 5};
+    EXPECT_EQ(label_text(f), QStringLiteral("Abcd12ы e!"));
+}
+
+TEST(SliceLine, OneSlicePerDepthUnitFromTheFirstEnd) {
+    const struct {
+        const char* desc;
+        r_figure line;
+        figure_list slices;
+    } cases[] = {
+        {"rising depth",
+         line(0, 0, 10, 30, 6, 12, 5),
+         {{2, 0, 10, 0, 0, 2, 0, 10, 0, 5}, {2, 10, 20, 0, 2, 4, 0, 11, 0, 5}, {2, 20, 30, 0, 4, 6, 0, 12, 12, 5}}},
+        {"falling depth",
+         line(0, 0, 12, -30, -6, 10, -1),
+         {{2, 0, -10, 0, 0, -2, 0, 12, 0, -1},
+          {2, -10, -20, 0, -2, -4, 0, 11, 0, -1},
+          {2, -20, -30, 0, -4, -6, 0, 10, 10, -1}}},
+        {"flat line is one slice", line(1, 2, 7, 9, 8, 7, 2), {{2, 1, 9, 0, 2, 8, 0, 7, 7, 2}}},
+        {"steps truncate toward zero",
+         line(0, 0, 0, -5, 5, 1),
+         {{2, 0, -2, 0, 0, 2, 0, 0, 0, 1}, {2, -2, -5, 0, 2, 5, 0, 1, 1, 1}}},
+    };
+    for (const auto& c : cases) {
+        figure_list out;
+        slice_line(c.line, out);
+        EXPECT_EQ(out, c.slices) << c.desc;
+    }
+}
+
+TEST(SliceLine, LongSteepLinesStayBetweenTheirEnds) {
+    figure_list out;
+    slice_line(line(-32768, 32767, -32768, 32767, -32768, 32767), out);
+    ASSERT_EQ(out.size(), 65536u);
+    for (std::size_t k = 0; k + 1 < out.size(); ++k) {
+        ASSERT_LE(out[k].x1, out[k + 1].x1) << k;
+        ASSERT_GE(out[k].y1, out[k + 1].y1) << k;
+        ASSERT_EQ(out[k].x2, out[k + 1].x1) << k;
+    }
+    EXPECT_EQ(out[32768].x1, -1) << "the middle slice starts at the middle";
+    EXPECT_EQ(out.back().x2, 32767);
+}
+
+TEST(BuildSegments, PointsLabelsAndSlicesOfTheDrawnFigures) {
+    const r_figure label{0, 5, 100, 101, 6, 102, 103, 40, 104, 12};
+    const figure_list figures{
+        {1, 3, 0, 0, 4, 0, 0, 50, 0, 6},  // point
+        label,
+        line(0, 0, 10, 30, 6, 12, 5),
+        {3, 1, 2, 3, 1, 2, 3, 1, 2, 3},     // triangle: plain mode only
+        line(0, 0, 2280, 10, 10, 2270, 5),  // out of range at D = 2280
+        {1, 3, 0, 0, 4, 0, 0, 50, 0, 0},    // size 0
+    };
+    const figure_list segments = build_segments(figures, 2280);
+    ASSERT_EQ(segments.size(), 5u);
+    EXPECT_EQ(segments[0], (r_figure{1, 3, 3, 0, 4, 4, 0, 50, 50, 6}));
+    EXPECT_EQ(segments[1], label);
+    EXPECT_EQ(segments[4], (r_figure{2, 20, 30, 0, 4, 6, 0, 12, 12, 5}));
+}

@@ -1,0 +1,226 @@
+#include "core/stereo/geometry.h"
+#include "core/base/errors.h"
+#include "core/stereo/figures.h"
+#include "core/files/profile_file.h"
+#include "support/error_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace derovar;
+
+namespace {
+
+// A 345 x 283 view, eyes 6 cm apart at 60 cm, a screen of 38 pixels per cm.
+ViewerInputs example_inputs() {
+    ViewerInputs in;
+    in.eye_distance = 6;
+    in.screen_distance = 60;
+    in.ppcm = 38;
+    in.width = 345;
+    in.height = 283;
+    return in;
+}
+
+}  // namespace
+
+TEST(Geometry, DerivedValuesOfTheExampleView) {
+    const StereoGeometry g = make_geometry(example_inputs());
+    EXPECT_EQ(g.view_distance, 2280);
+    EXPECT_EQ(g.eye_separation, 228);
+    EXPECT_EQ(g.left_view_column, 286);
+    EXPECT_EQ(g.right_view_column, 58);
+    EXPECT_EQ(g.eye_row, 141.5L);
+}
+
+TEST(Geometry, InputsFromAProfile) {
+    r_user u;
+    u.eye_distance = 6, u.screen_distance = 60, u.vert_offset = -3;
+    set_persp_factor(u, 2.5);
+    const ViewerInputs in = viewer_inputs(u, 38, 345, 283, true);
+    EXPECT_EQ(in.eye_distance, 6);
+    EXPECT_EQ(in.screen_distance, 60u);
+    EXPECT_EQ(in.vert_offset, -3);
+    EXPECT_EQ(in.persp_factor, 2.5L);
+    EXPECT_EQ(in.ppcm, 38u);
+    EXPECT_EQ(in.width, 345);
+    EXPECT_EQ(in.height, 283);
+    EXPECT_TRUE(in.perspective);
+}
+
+TEST(Geometry, UncalibratedScreenPutsBothViewpointsInTheMiddle) {
+    ViewerInputs in = example_inputs();
+    in.ppcm = 0;
+    in.vert_offset = 7;
+    const StereoGeometry g = make_geometry(in);
+    EXPECT_EQ(g.view_distance, 0);
+    EXPECT_EQ(g.left_view_column, 172);
+    EXPECT_EQ(g.right_view_column, 172);
+    EXPECT_EQ(g.eye_row, 141.5L);
+}
+
+TEST(Geometry, ScreenDistanceProductWrapsAt32Bits) {
+    ViewerInputs in = example_inputs();
+    in.screen_distance = static_cast<std::uint32_t>(-60);  // typed as -60
+    EXPECT_EQ(view_distance(in), -2280);
+    in.screen_distance = 100000;
+    in.ppcm = 100000;
+    EXPECT_EQ(view_distance(in), 1410065408);  // 10^10 mod 2^32
+    EXPECT_EQ(eye_separation(in), 600000);
+    in.eye_distance = INT32_MIN;
+    in.ppcm = UINT32_MAX;
+    EXPECT_EQ(eye_separation(in), static_cast<std::int64_t>(INT32_MIN) * UINT32_MAX);
+    EXPECT_EQ(error_text([&] { make_geometry(in); }), errors::invalid_float_op);
+}
+
+// Cases print by name: gtest would otherwise dump their bytes, padding included.
+template <class Case>
+requires requires(const Case& c) {
+    c.desc;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.desc;
+}
+
+struct ProjectionCase {
+    const char* desc;
+    int x, y, z;
+    int left, right, row, vertex_row;
+};
+
+class ExampleProjection : public testing::TestWithParam<ProjectionCase> {};
+
+TEST_P(ExampleProjection, BothPicturesAndBothRowRules) {
+    const ProjectionCase& c = GetParam();
+    const StereoGeometry g = make_geometry(example_inputs());
+    EXPECT_EQ(project_x(g, c.x, c.z, g.left_view_column), c.left);
+    EXPECT_EQ(project_x(g, c.x, c.z, g.right_view_column), c.right);
+    EXPECT_EQ(project_y(g, c.y, c.z), c.row);
+    EXPECT_EQ(project_y_vertex(g, c.y, c.z), c.vertex_row);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkedExample, ExampleProjection,
+                         testing::Values(ProjectionCase{"behind_screen", 100, 50, 120, 91, 102, 54, 54},
+                                         ProjectionCase{"negative_offset_with_fraction", 200, 250, 300, 190, 216, 237,
+                                                        238},
+                                         ProjectionCase{"on_screen_plane", 172, 141, 0, 172, 172, 141, 141},
+                                         ProjectionCase{"in_front_of_screen", 300, 200, -500, 297, 233, 216, 216}),
+                         [](const auto& info) { return std::string(info.param.desc); });
+
+TEST(Geometry, DepthAtTheEyePlaneOrOutOfRangeResultsAreErrors) {
+    const StereoGeometry g = make_geometry(example_inputs());
+    EXPECT_EQ(error_text([&] { project_x(g, 100, -2280, g.left_view_column); }), errors::division_by_zero);
+    EXPECT_EQ(error_text([&] { project_x(g, 286, -2280, g.left_view_column); }), errors::division_by_zero);
+    EXPECT_EQ(error_text([&] { project_y(g, 10, -2280); }), errors::division_by_zero);
+    EXPECT_EQ(error_text([&] { project_y_vertex(g, 10, -2280); }), errors::division_by_zero);
+    // One unit in front of the eye plane the offset is 2279 times the distance
+    // from the viewpoint: fine for a near point, too large for 32 bits far out.
+    EXPECT_EQ(project_x(g, 287, -2279, g.left_view_column), 287 - 2279);
+    ViewerInputs wide = example_inputs();
+    wide.eye_distance = 40000;
+    wide.screen_distance = 1000;
+    const StereoGeometry w = make_geometry(wide);
+    EXPECT_EQ(error_text([&] { project_x(w, 32767, 1 - w.view_distance, w.right_view_column); }),
+              errors::invalid_float_op);
+}
+
+TEST(Trunc32, TruncatesTowardZeroUpToTheEdgesOfTheIntegers) {
+    const struct {
+        long double v;
+        std::int32_t expected;
+    } cases[] = {{0.0L, 0},
+                 {-0.0L, 0},
+                 {2.999999999999999999L, 2},
+                 {-2.999999999999999999L, -2},
+                 {0.5L, 0},
+                 {-0.5L, 0},
+                 {2147483647.999999L, 2147483647},
+                 {-2147483648.999999L, -2147483647 - 1},
+                 {1e9L + 0.75L, 1000000000}};
+    for (const auto& c : cases) EXPECT_EQ(trunc32(c.v), c.expected) << static_cast<double>(c.v);
+    for (const long double bad :
+         {2147483648.0L, -2147483649.0L, 1e30L, -1e30L, std::numeric_limits<long double>::quiet_NaN(),
+          std::numeric_limits<long double>::infinity()})
+        EXPECT_THROW(trunc32(bad), Error) << static_cast<double>(bad);
+}
+
+TEST(TruncUp, RoundsPositiveValuesUpAndNegativeTowardZero) {
+    const struct {
+        long double x;
+        int expected;
+    } cases[] = {{2.0L, 3}, {0.2L, 1}, {0.0L, 0}, {-0.5L, 0}, {-2.5L, -2}, {-3.0L, -3}, {2147483646.5L, 2147483647}};
+    for (const auto& c : cases) EXPECT_EQ(trunc_up(c.x), c.expected) << static_cast<double>(c.x);
+    for (const long double bad : {2147483647.0L, 1e12L, -1e12L, std::numeric_limits<long double>::quiet_NaN()})
+        EXPECT_EQ(error_text([&] { trunc_up(bad); }), errors::invalid_float_op) << static_cast<double>(bad);
+}
+
+struct PenCase {
+    const char* desc;
+    bool perspective;
+    long double factor;
+    int size, depth, width;
+};
+
+class PenWidth : public testing::TestWithParam<PenCase> {};
+
+TEST_P(PenWidth, FollowsSizeAndPerspective) {
+    const PenCase& c = GetParam();
+    ViewerInputs in = example_inputs();
+    in.perspective = c.perspective;
+    in.persp_factor = c.factor;
+    EXPECT_EQ(pen_width_for(make_geometry(in), c.size, c.depth), c.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PenWidth,
+                         testing::Values(PenCase{"plain_size", false, 1, 3, 120, 3},
+                                         PenCase{"plain_negative_size", false, 1, -5, 0, 5},
+                                         PenCase{"perspective_without_factor_is_plain", true, 0, -5, 900, 5},
+                                         PenCase{"perspective_at_screen_rounds_up", true, 1, 3, 0, 4},
+                                         PenCase{"perspective_at_depth_120", true, 1, 3, 120, 3},
+                                         PenCase{"negative_size_factor_2", true, 2, -2, 500, 1},
+                                         PenCase{"size_0", true, 1, 0, 50, 0}),
+                         [](const auto& info) { return std::string(info.param.desc); });
+
+TEST(PenWidth, ZeroPerspectiveDenominatorIsAnError) {
+    ViewerInputs in = example_inputs();
+    in.perspective = true;
+    in.persp_factor = 2;
+    EXPECT_EQ(error_text([&] { pen_width_for(make_geometry(in), 3, -1140); }), errors::division_by_zero);
+}
+
+struct RangeCase {
+    const char* desc;
+    r_figure f;
+    bool drawn;
+};
+
+class FigureInRange : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(FigureInRange, AtViewDistance2280) {
+    EXPECT_EQ(figure_in_range(GetParam().f, 2280), GetParam().drawn);
+}
+
+// Fields: kind, x1 x2 x3, y1 y2 y3, z1 z2 z3.
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, FigureInRange,
+    testing::Values(RangeCase{"line_at_D", {2, 0, 0, 0, 0, 0, 0, 2280, 0, 1}, false},
+                    RangeCase{"line_at_D_minus_1", {2, 0, 0, 0, 0, 0, 0, 2279, 0, 1}, true},
+                    RangeCase{"line_second_end_at_D", {2, 0, 0, 0, 0, 0, 0, 0, 2280, 1}, false},
+                    RangeCase{"size_not_below_D", {1, 0, 0, 0, 0, 0, 0, 5, 5, 2280}, false},
+                    RangeCase{"point_size_0", {1, 0, 0, 0, 0, 0, 0, 5, 5, 0}, false},
+                    RangeCase{"label_text_fields_ignored", {0, 0, 30000, 30000, 0, 30000, 30000, 2279, 30000, 5}, true},
+                    RangeCase{"label_at_D", {0, 0, 0, 0, 0, 0, 0, 2280, 0, 5}, false},
+                    RangeCase{"label_size_0", {0, 0, 0, 0, 0, 0, 0, 5, 0, 0}, false},
+                    RangeCase{"triangle_third_depth_0", {3, 0, 0, 0, 0, 0, 0, 1, 1, 0}, true},
+                    RangeCase{"triangle_third_depth_at_D", {3, 0, 0, 0, 0, 0, 0, 1, 1, 2280}, false}),
+    [](const auto& info) { return std::string(info.param.desc); });
+
+TEST(FigureInRange, UncalibratedScreenPassesOnlyFiguresInFrontOfIt) {
+    EXPECT_FALSE(figure_in_range({1, 0, 0, 0, 0, 0, 0, -5, -5, 3}, 0)) << "a point's z2 is 0 after assembly";
+    EXPECT_FALSE(figure_in_range({1, 0, 0, 0, 0, 0, 0, -5, 0, -3}, 0));
+    EXPECT_TRUE(figure_in_range({2, 0, 0, 0, 0, 0, 0, -5, -1, -3}, 0));
+    EXPECT_TRUE(figure_in_range({0, 0, 0, 0, 0, 0, 0, -1, 500, 12}, 0));
+}

@@ -1,0 +1,271 @@
+#include "core/stereo/render.h"
+
+#include "core/base/cp1251.h"
+#include "core/stereo/depth_merge.h"
+#include "core/base/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include <string>
+#include <vector>
+
+using namespace derovar;
+
+namespace {
+
+// W 345, H 283, 60 cm to the screen, 6 cm between the eyes, 38 px/cm:
+// D = 2280, viewpoint columns 286 (left) and 58 (right), eye row 141.5.
+constexpr int kW = 345, kH = 283, kD = 2280;
+
+RenderOptions options(bool depth_coded = true) {
+    RenderOptions o;
+    o.viewer.eye_distance = 6;
+    o.viewer.screen_distance = 60;
+    o.viewer.ppcm = 38;
+    o.viewer.width = kW;
+    o.viewer.height = kH;
+    o.depth_coded = depth_coded;
+    return o;
+}
+
+std::int16_t name_code(const std::string& name, int part) {
+    const std::string padded = (name + "      ").substr(0, 6);
+    return pair_code(QString::fromStdString(padded.substr(static_cast<std::size_t>(part) * 2, 2)));
+}
+
+r_object point(const std::string& name, int x, int y, int z, int size = 0) {
+    r_object o;
+    o.kind = 0;
+    o.x1 = static_cast<std::int16_t>(x);
+    o.y1 = static_cast<std::int16_t>(y);
+    o.z1 = static_cast<std::int16_t>(z);
+    o.x2 = name_code(name, 0);
+    o.y2 = name_code(name, 1);
+    o.z2 = name_code(name, 2);
+    o.z3 = static_cast<std::int16_t>(size);
+    return o;
+}
+
+r_object figure(int kind, const std::string& a, const std::string& b, const std::string& c, int size) {
+    r_object o;
+    o.kind = static_cast<std::int16_t>(kind);
+    o.x1 = name_code(a, 0), o.y1 = name_code(a, 1), o.z1 = name_code(a, 2);
+    o.x2 = name_code(b, 0), o.y2 = name_code(b, 1), o.z2 = name_code(b, 2);
+    o.x3 = name_code(c, 0), o.y3 = name_code(c, 1);
+    o.z3 = kind == 3 ? name_code(c, 2) : static_cast<std::int16_t>(size);
+    return o;
+}
+r_object dot(const std::string& a, int size) { return figure(1, a, "", "", size); }
+r_object line(const std::string& a, const std::string& b, int size) { return figure(2, a, b, "", size); }
+r_object triangle(const std::string& a, const std::string& b, const std::string& c) { return figure(3, a, b, c, 0); }
+
+RenderResult render(const a_pole_s& scene, const RenderOptions& o = options()) {
+    RenderProgress none;
+    return render_scene(scene, o, none);
+}
+
+std::uint32_t at(const Raster& r, int x, int y) { return static_cast<std::uint32_t>(r.pixel(x, y)); }
+
+bool all_of(const Raster& r, std::uint32_t v) {
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x)
+            if (at(r, x, y) != v) return false;
+    return true;
+}
+
+TEST(Render, EmptySceneGivesWhitePicturesOfTheViewSize) {
+    for (const bool depth_coded : {true, false}) {
+        const RenderResult r = render({point("a", 10, 10, 10)}, options(depth_coded));
+        for (const Raster* p : {&r.anaglyph, &r.left, &r.right, &r.flat, &r.depth_map}) {
+            EXPECT_EQ(p->width(), kW);
+            EXPECT_EQ(p->height(), kH);
+            EXPECT_TRUE(all_of(*p, kWhite));
+        }
+    }
+}
+
+TEST(Render, PointOfSize4AtDepth0IsABlackDiscWithCodeD) {
+    const RenderResult r = render({point("p", 100, 80, 0), dot("p", 4)});
+    // A 4-pixel disc around (100, 80): columns and rows 98..101, corners cut.
+    for (int y = 78; y <= 81; ++y)
+        for (int x = 98; x <= 101; ++x) {
+            const bool corner = (x == 98 || x == 101) && (y == 78 || y == 81);
+            const std::uint32_t want = corner ? kWhite : kBlack;
+            EXPECT_EQ(at(r.anaglyph, x, y), want) << x << "," << y;
+            EXPECT_EQ(at(r.left, x, y), want);
+            EXPECT_EQ(at(r.right, x, y), want);
+            EXPECT_EQ(at(r.flat, x, y), want);
+            EXPECT_EQ(at(r.depth_map, x, y), corner ? kWhite : static_cast<std::uint32_t>(kD));
+        }
+    EXPECT_EQ(at(r.anaglyph, 97, 80), kWhite);
+}
+
+TEST(Render, PointSize1LeavesNothingSize3IsADiscAtEachImage) {
+    EXPECT_TRUE(all_of(render({point("p", 100, 50, 120), dot("p", 1)}).anaglyph, kWhite));
+    const RenderResult r = render({point("p", 100, 50, 120), dot("p", 3)});
+    // (100, 50, 120): left image (91, 54), right image (102, 54).
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            EXPECT_EQ(at(r.left, 91 + dx, 54 + dy), kBlack);
+            EXPECT_EQ(at(r.right, 102 + dx, 54 + dy), kBlack);
+            EXPECT_EQ(at(r.flat, 100 + dx, 50 + dy), kBlack);
+            EXPECT_EQ(at(r.anaglyph, 91 + dx, 54 + dy), kAqua);
+            EXPECT_EQ(at(r.anaglyph, 102 + dx, 54 + dy), kRed);
+            EXPECT_EQ(at(r.depth_map, 102 + dx, 54 + dy), 120u + kD);
+        }
+    EXPECT_EQ(at(r.left, 93, 54), kWhite);
+    EXPECT_EQ(at(r.left, 91, 56), kWhite);
+}
+
+// The line (100..200, 50) at depth 100: left image columns 93..196, right image
+// 101..204, both on row 53; the end pixels are left out.
+const a_pole_s kLineAt100 = {point("a", 100, 50, 100), point("b", 200, 50, 100), line("a", "b", 1)};
+
+TEST(Render, LineAtDepth100IsAquaBlackRedWithItsDepthCode) {
+    const RenderResult r = render(kLineAt100);
+    for (int x = 90; x <= 210; ++x) {
+        const std::uint32_t want = x < 93 || x > 204 ? kWhite : x <= 100 ? kAqua : x <= 196 ? kBlack : kRed;
+        EXPECT_EQ(at(r.anaglyph, x, 53), want) << x;
+        EXPECT_EQ(at(r.depth_map, x, 53), want == kWhite ? kWhite : 100u + kD) << x;
+    }
+    EXPECT_EQ(at(r.anaglyph, 150, 52), kWhite);
+    EXPECT_EQ(at(r.anaglyph, 150, 54), kWhite);
+}
+
+TEST(Render, PlainModeColoursByPresenceAndKeepsDepthMapWhite) {
+    const RenderResult r = render(kLineAt100, options(false));
+    for (int x = 90; x <= 210; ++x) {
+        const std::uint32_t want = x < 93 || x > 204 ? kWhite : x <= 100 ? kAqua : x <= 196 ? kBlack : kRed;
+        EXPECT_EQ(at(r.anaglyph, x, 53), want) << x;
+    }
+    EXPECT_TRUE(all_of(r.depth_map, kWhite));
+}
+
+TEST(Render, BlackBackgroundInvertsThePicturesButNotTheDepthMap) {
+    RenderOptions o = options();
+    o.black_background = true;
+    const RenderResult black = render(kLineAt100, o);
+    const RenderResult white = render(kLineAt100);
+    EXPECT_EQ(at(black.anaglyph, 95, 53), kRed) << "the left image shows red";
+    EXPECT_EQ(at(black.anaglyph, 200, 53), kAqua) << "the right image shows aqua";
+    EXPECT_EQ(at(black.anaglyph, 150, 53), kWhite);
+    EXPECT_EQ(at(black.anaglyph, 10, 10), kBlack);
+    EXPECT_EQ(at(black.flat, 150, 50), kWhite);
+    EXPECT_EQ(at(black.left, 10, 10), kBlack);
+    EXPECT_EQ(black.depth_map, white.depth_map);
+}
+
+// The colour of every pixel follows from which line covers it in which picture:
+// each line rendered alone tells where its images lie; in the crossing the nearer
+// line (depth 50) is painted last in each picture and the merge rule decides.
+TEST(Render, CrossingLinesTakeTheColourOfTheNearerPicture) {
+    const a_pole_s near_line = {point("a", 120, 40, 50), point("b", 180, 200, 50), line("a", "b", 2)};
+    const a_pole_s far_line = {point("c", 60, 120, 60), point("d", 260, 110, 60), line("c", "d", 2)};
+    a_pole_s both = near_line;
+    both.insert(both.end(), far_line.begin(), far_line.end());
+    const RenderResult n = render(near_line), f = render(far_line), r = render(both);
+    auto in_left = [](const Raster& a, int x, int y) { return at(a, x, y) == kAqua || at(a, x, y) == kBlack; };
+    auto in_right = [](const Raster& a, int x, int y) { return at(a, x, y) == kRed || at(a, x, y) == kBlack; };
+    int decided_by_depth = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const std::uint32_t l = in_left(n.anaglyph, x, y) ? 50 + kD : in_left(f.anaglyph, x, y) ? 60 + kD : kWhite;
+            const std::uint32_t rr = in_right(n.anaglyph, x, y) ? 50 + kD : in_right(f.anaglyph, x, y) ? 60 + kD : kWhite;
+            const MergedPixel m = merge_values(l, rr);
+            ASSERT_EQ(at(r.anaglyph, x, y), m.anaglyph) << x << "," << y;
+            ASSERT_EQ(at(r.depth_map, x, y), m.writes_depth ? m.depth : kWhite) << x << "," << y;
+            decided_by_depth += l != kWhite && rr != kWhite && l != rr;
+        }
+    EXPECT_GT(decided_by_depth, 0) << "the scene must exercise the depth decision";
+}
+
+TEST(Render, DashedLineGapsEraseFartherDrawingAndMinus3IsSolid) {
+    // A wide far line under a dashed near one, along the same row of the flat picture.
+    const a_pole_s scene = {point("a", 20, 30, 200), point("b", 300, 30, 200), line("a", "b", 5),
+                            point("c", 40, 30, 100), point("d", 280, 30, 100), line("c", "d", -1),
+                            point("e", 40, 150, 10), point("f", 280, 150, 10), line("e", "f", -3)};
+    const RenderResult r = render(scene);
+    int holes = 0;
+    for (int x = 40; x < 100; ++x) holes += at(r.flat, x, 30) == kWhite;
+    EXPECT_GT(holes, 0) << "gaps of the dashed line are white over the wide line";
+    EXPECT_EQ(at(r.flat, 30, 30), kBlack);
+    for (int x = 40; x <= 280; ++x)
+        for (int y = 149; y <= 151; ++y) ASSERT_EQ(at(r.flat, x, y), kBlack) << x << "," << y;
+    EXPECT_EQ(at(r.flat, 100, 148), kWhite);
+
+    const RenderResult plain = render(scene, options(false));
+    for (int x = 40; x < 280; ++x) ASSERT_EQ(at(plain.flat, x, 30), kBlack) << "plain gaps are black";
+}
+
+TEST(Render, PlainTriangleInheritsThePenWidthOfTheFigureBefore) {
+    const a_pole_s tri = {point("a", 100, 100, 10), point("b", 200, 100, 10), point("c", 100, 200, 10),
+                          triangle("a", "b", "c")};
+    a_pole_s after_line = {point("x", 10, 270, 10), point("y", 300, 270, 10), line("x", "y", 5)};
+    after_line.insert(after_line.end(), tri.begin(), tri.end());
+    const RenderResult first = render(tri, options(false));
+    const RenderResult wide = render(after_line, options(false));
+    EXPECT_EQ(at(first.flat, 150, 150), kBlack) << "filled";
+    EXPECT_EQ(at(first.flat, 98, 150), kWhite) << "1-pixel outline";
+    EXPECT_EQ(at(wide.flat, 98, 150), kBlack) << "5-pixel outline";
+    EXPECT_EQ(at(wide.flat, 97, 150), kWhite);
+    EXPECT_EQ(at(wide.flat, 150, 150), kBlack);
+}
+
+TEST(Render, FailingSegmentIsSkippedInDepthModeButEndsAPlainRender) {
+    // A point at depth -D divides by zero when projected.
+    const a_pole_s scene = {point("a", 50, 50, -kD), dot("a", 3), point("b", 200, 100, 10), dot("b", 3)};
+    const RenderResult r = render(scene);
+    EXPECT_EQ(at(r.flat, 50, 50), kBlack) << "the flat stroke came before the failure";
+    EXPECT_EQ(at(r.depth_map, 200, 100), 10u + kD) << "the next segment still draws";
+    EXPECT_THROW(render(scene, options(false)), Error);
+}
+
+struct Recorder : RenderProgress {
+    std::vector<RenderPoint> points;
+    int maximum = -1;
+    std::vector<int> positions;
+    std::function<void(RenderPoint)> inside;
+    void pending_events(RenderPoint p) override {
+        points.push_back(p);
+        if (inside) inside(p);
+    }
+    void progress_maximum(int m) override { maximum = m; }
+    void progress(int p) override { positions.push_back(p); }
+};
+
+TEST(Render, ReportsItsPointsAndProgress) {
+    Recorder depth;
+    render_scene(kLineAt100, options(), depth);
+    EXPECT_EQ(depth.points, (std::vector<RenderPoint>{RenderPoint::Assembled, RenderPoint::Prepared, RenderPoint::Sorted,
+                                                      RenderPoint::Drawn, RenderPoint::Merged}));
+    EXPECT_EQ(depth.maximum, (kW - 1) / 10);
+    ASSERT_FALSE(depth.positions.empty());
+    EXPECT_EQ(depth.positions.front(), 0);
+    EXPECT_EQ(depth.positions.back(), (kW - 1) / 10);
+    EXPECT_TRUE(std::is_sorted(depth.positions.begin(), depth.positions.end()));
+
+    Recorder plain;
+    render_scene(kLineAt100, options(false), plain);
+    EXPECT_EQ(plain.points, (std::vector<RenderPoint>{RenderPoint::Assembled, RenderPoint::Prepared}));
+    EXPECT_EQ(plain.maximum, -1);
+}
+
+// Another render run from a pending-events point finishes before the outer one
+// goes on, and neither disturbs the other.
+TEST(Render, NestedRenderDoesNotDisturbTheOuterOne) {
+    const a_pole_s other = {point("p", 100, 80, 0), dot("p", 4)};
+    Recorder outer;
+    RenderResult inner;
+    outer.inside = [&](RenderPoint p) {
+        if (p == RenderPoint::Drawn) inner = render(other);
+    };
+    const RenderResult r = render_scene(kLineAt100, options(), outer);
+    EXPECT_EQ(r.anaglyph, render(kLineAt100).anaglyph);
+    EXPECT_EQ(r.depth_map, render(kLineAt100).depth_map);
+    EXPECT_EQ(inner.anaglyph, render(other).anaglyph);
+}
+
+}  // namespace
