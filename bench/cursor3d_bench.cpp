@@ -19,7 +19,7 @@ void BM_CursorDraw(benchmark::State& state) {
         view.cursor_black.set_pixel(16, i, derovar::kBlack);
     }
     view.cursor_z = 120;  // behind the screen: two copies apart
-    derovar::CursorInput in{0, 0, w, h, derovar::CursorViewing{60, 6, 0, 0, 38}, false, true};
+    derovar::CursorInput in{0, 0, derovar::ViewerInputs{6, 60, 0, 0, 38, w, h, false}, true};
     int step = 0;
     for (auto _ : state) {
         // Walk the mouse over the middle of the picture.

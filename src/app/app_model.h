@@ -2,13 +2,15 @@
 // The program's state, owned here rather than by windows: each window holds a
 // reference to what it owns or reads.
 
+#include "core/cursor/view_state.h"
 #include "core/files/profile_file.h"
 #include "core/files/scene_file.h"
-#include "core/cursor/view_state.h"
+#include "core/stereo/geometry.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace derovar {
@@ -29,6 +31,20 @@ struct AppModel {
     std::uint32_t ppcm = 0;
 
     [[nodiscard]] QString data_file(const QString& name) const { return data_dir + QLatin1Char('/') + name; }
+
+    // The current viewer's profile; none while the list is empty.
+    [[nodiscard]] const r_user* current_profile() const {
+        if (users.empty()) return nullptr;
+        return &users[static_cast<std::size_t>(valid_user_index(users.size(), user_index))];
+    }
+    // The viewing inputs of the current profile and the calibration for a view of
+    // width x height pixels; none without a profile. The render, the 3D cursor and
+    // the wheel all see the viewer through this.
+    [[nodiscard]] std::optional<ViewerInputs> viewer(int width, int height, bool perspective) const {
+        const r_user* profile = current_profile();
+        if (profile == nullptr) return std::nullopt;
+        return viewer_inputs(*profile, ppcm, width, height, perspective);
+    }
 };
 
 }  // namespace derovar

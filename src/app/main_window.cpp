@@ -179,8 +179,8 @@ void TForm1::build_controls() {
 
     tb = new QSlider(Qt::Horizontal, central);
     tb->setObjectName(QStringLiteral("tb"));
-    tb->setRange(0, 50);
-    tb->setValue(25);
+    tb->setRange(0, kTbMax);
+    tb->setValue(kTbHome);
     tb->setPageStep(4);
     tb->setTickInterval(1);
     tb->setTickPosition(QSlider::TicksBelow);
@@ -188,8 +188,8 @@ void TForm1::build_controls() {
 
     tbv = new QSlider(Qt::Vertical, central);
     tbv->setObjectName(QStringLiteral("tbv"));
-    tbv->setRange(0, 40);
-    tbv->setValue(20);
+    tbv->setRange(0, kTbvMax);
+    tbv->setValue(kTbvHome);
     tbv->setTickInterval(1);
     tbv->setTickPosition(QSlider::TicksBothSides);
     tbv->setInvertedAppearance(true);  // the minimum at the top, as the design has it
@@ -299,10 +299,9 @@ void TForm1::FormShow() {
     if (fm_set != nullptr) fm_set->load_profiles();
     model_.view.depth_map.reset(i_iv->width(), i_iv->height(), kWhite);
     // The design values; equal to what the bars hold, so no recomposition runs here.
-    tb->setRange(0, 50);
-    tb->setValue(25);
-    tbv->setRange(0, 40);
-    tbv->setValue(20);
+    tb->setRange(0, kTbMax);
+    tbv->setRange(0, kTbvMax);
+    set_sliders_home();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -50,13 +50,20 @@ public:
     [[nodiscard]] int rg_index() const;
     void set_rg_index(int index);
 
+    // The track bars' ranges and home positions. At home the right picture is not
+    // moved against the left one: the shift is the distance from home.
+    static constexpr int kTbMax = 50;
+    static constexpr int kTbHome = 25;
+    static constexpr int kTbvMax = 40;
+    static constexpr int kTbvHome = 20;
+    // Puts both bars home; each bar that moves recomposes on its own.
+    void set_sliders_home();
+
     // Runs a command at the command boundary: errors go to the standard error box.
     bool command(const std::function<void()>& body);
 
     [[nodiscard]] AppModel& model() { return model_; }
 
-    // How many times the anaglyph has been recomposed since start (each run of tbChange).
-    [[nodiscard]] int recomposition_count() const { return recompositions_; }
     [[nodiscard]] Dialogs& dialogs() { return dialogs_; }
 
     // Handlers, named after their control and event.
@@ -136,8 +143,8 @@ private:
     void connect_handlers();
     // Gathers wheel deltas into whole notches of 120, one handler call per notch.
     void wheel_turned(int delta, QPoint global_pos);
-    // The viewing values of the current profile and calibration; none without a profile.
-    [[nodiscard]] std::optional<CursorViewing> cursor_viewing() const;
+    // The viewer over the anaglyph view, for the 3D cursor; none without a profile.
+    [[nodiscard]] std::optional<ViewerInputs> cursor_viewer() const;
 
     // Picture files (main_window_files.cpp). The open dialog `od` and the save
     // dialog `sd` each offer the name last chosen in them.
@@ -146,7 +153,6 @@ private:
     void show_unrestorable_flat();
     QString od_name_;
     QString sd_name_;
-    int recompositions_ = 0;
 
     AppModel& model_;
     Dialogs& dialogs_;

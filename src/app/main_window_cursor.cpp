@@ -1,4 +1,4 @@
-// The 3D cursor, the read-outs and the view controls of the main window.
+// The 3D cursor, its depth by the mouse wheel and the read-outs of the main window.
 #include "app/main_window.h"
 
 #include "core/cursor/cursor_patch.h"
@@ -17,23 +17,8 @@ namespace {
 constexpr int kWheelNotch = 120;
 }
 
-std::optional<CursorViewing> TForm1::cursor_viewing() const {
-    if (model_.users.empty()) return std::nullopt;
-    const r_user& u = model_.users[static_cast<std::size_t>(valid_user_index(model_.users.size(), model_.user_index))];
-    return CursorViewing{u.screen_distance, u.eye_distance, u.vert_offset, persp_factor_value(u), model_.ppcm};
-}
-
-void TForm1::rgClick() {
-    const std::uint32_t colour = rg_index() == 1 ? kWhite : kBlack;
-    Raster& picture = i_iv->picture();
-    if (picture.empty()) picture.reset(i_iv->width(), i_iv->height(), kWhite);
-    // Only the view's rectangle: a loaded picture larger than the view keeps the rest.
-    picture.fill_rect({0, 0, i_iv->width(), i_iv->height()}, colour);
-    ViewState& v = model_.view;
-    v.under_cursor.clear();
-    v.cursor_x = 0;
-    v.cursor_y = 0;
-    i_iv->update();
+std::optional<ViewerInputs> TForm1::cursor_viewer() const {
+    return model_.viewer(i_iv->width(), i_iv->height(), cb_per->isChecked());
 }
 
 void TForm1::CB1Click() {
@@ -49,16 +34,6 @@ void TForm1::CB1Click() {
     }
 }
 
-void TForm1::Button1Click() {
-    const QScreen* s = screen();
-    if (s == nullptr) return;
-    const QRect area = s->geometry();
-    const QRect frame = frameGeometry();
-    // A window larger than the screen goes to its top-left corner.
-    move(area.left() + std::max(0, (area.width() - frame.width()) / 2),
-         area.top() + std::max(0, (area.height() - frame.height()) / 2));
-}
-
 void TForm1::i_ivMouseMove(int x, int y) {
     ViewState& v = model_.view;
     const bool enabled = CB1->isChecked() && Pc->currentIndex() == 0;
@@ -66,8 +41,7 @@ void TForm1::i_ivMouseMove(int x, int y) {
     // The view gets a white picture of its own size the first time the cursor draws on it.
     if (enabled && !v.busy && !v.cursor_white.empty() && picture.empty())
         picture.reset(i_iv->width(), i_iv->height(), kWhite);
-    const CursorReadout r =
-        draw_cursor(picture, v, {x, y, i_iv->width(), i_iv->height(), cursor_viewing(), cb_per->isChecked(), enabled});
+    const CursorReadout r = draw_cursor(picture, v, {x, y, cursor_viewer(), enabled});
     set_status(1, r.text());
     if (r.drawn) i_iv->repaint();
 }
@@ -79,8 +53,8 @@ void TForm1::I_lMouseMove(int x, int y) {
 void TForm1::FormMouseWheelDown(int x, int y) {
     if (!CB1->isChecked()) return;
     ViewState& v = model_.view;
-    const std::optional<CursorViewing> viewing = cursor_viewing();
-    v.cursor_z = cursor_step_nearer(v.cursor_z, viewing ? std::optional(cursor_view_distance(*viewing)) : std::nullopt);
+    const std::optional<ViewerInputs> viewer = cursor_viewer();
+    v.cursor_z = cursor_step_nearer(v.cursor_z, viewer ? std::optional<std::int64_t>(view_distance(*viewer)) : std::nullopt);
     i_ivMouseMove(x, y);
 }
 

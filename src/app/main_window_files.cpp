@@ -1,7 +1,11 @@
-// Recomposition with shift and the picture file commands of the main window.
+// The picture file commands of the main window: stereo pairs, anaglyphs and flat
+// pictures loaded and saved.
 #include "app/command.h"
 #include "app/dialogs.h"
 #include "app/main_window.h"
+#include "core/base/busy_scope.h"
+#include "core/base/date_time.h"
+#include "core/base/file_path.h"
 #include "core/files/picture_file.h"
 #include "core/cursor/cursor_patch.h"
 #include "core/stereo/recompose.h"
@@ -12,16 +16,13 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTime>
-
-#include <chrono>
+#include <QElapsedTimer>
+#include <QLocale>
 
 namespace derovar {
 
 namespace {
 const QString kFilter = QStringLiteral("bitmap|*.bmp|all|*.*");
-constexpr int kHomeX = 25;  // tb's home position: no horizontal shift
-constexpr int kHomeY = 20;  // tbv's home position: no vertical shift
 
 // `source` stretched over a w x h picture by nearest neighbour, width and height
 // independently; a cancelled or empty source leaves the picture white.
@@ -30,8 +31,6 @@ Raster stretched(const Raster& source, QSize size) {
     copy_rect(out, out.rect(), source, source.rect(), Rop::Copy);
     return out;
 }
-
-std::string local_name(const QString& name) { return name.toLocal8Bit().toStdString(); }
 }  // namespace
 
 std::optional<QString> TForm1::ask_open(const QString& title) {
@@ -52,46 +51,12 @@ void TForm1::show_unrestorable_flat() {
                                       QFont(), size.width() / 2, size.height() / 2));
 }
 
-void TForm1::tbChange() {
-    ViewState& v = model_.view;
-    // Runs inside other commands too (loads, the render, b_v), so it gives back
-    // the busy flag it found.
-    BusyScope busy(v.busy, BusyScope::restore_on_exit);
-    ++recompositions_;
-    const int dx = tb->value() - kHomeX;
-    const int dy = tbv->value() - kHomeY;
-    // The vertical number reads upward: positive when the right picture went up.
-    set_status(1, QStringLiteral("смещение %1:%2").arg(dx).arg(tbv->maximum() / 2 - tbv->value()));
-    set_status(0, QStringLiteral("рисунка нет"));
-    sb->repaint();
-
-    i_iv->set_picture(recompose(I_l->picture(), I_r->picture(), dx, dy));
-
-    // A recomposed picture carries no depth: the cursor is drawn everywhere and
-    // puts nothing back from the old picture.
-    v.depth_map.reset(i_iv->width(), i_iv->height(), kWhite);
-    v.under_cursor.clear();
-    v.cursor_x = 0;
-    v.cursor_y = 0;
-
-    set_status(0, QStringLiteral("готово"));
-    sb->repaint();
-}
-
-void TForm1::b_vClick() {
-    // Each setting that moves a bar recomposes on its own (valueChanged); the
-    // last run, always at zero shift, follows.
-    tb->setValue(kHomeX);
-    tbv->setValue(kHomeY);
-    tbChange();
-}
-
 void TForm1::N3Click() {
     BusyScope busy(model_.view.busy, BusyScope::clear_on_exit);
     const QSize page_control = Pc->size();
     auto load = [&](const QString& title) {
         const auto name = ask_open(title);
-        return name ? read_picture(local_name(*name)) : Raster(page_control.width(), page_control.height(), kWhite);
+        return name ? read_picture(native_path(*name)) : Raster(page_control.width(), page_control.height(), kWhite);
     };
     const Raster left = load(QStringLiteral("загрузим левое изображение"));
     const Raster right = load(QStringLiteral("загрузим правое изображение"));
@@ -113,9 +78,9 @@ void TForm1::N3Click() {
 
 void TForm1::save1Click() {
     if (const auto name = ask_save(QStringLiteral("сохраним левое изображение")))
-        write_bmp(local_name(*name), I_l->picture());
+        write_bmp(native_path(*name), I_l->picture());
     if (const auto name = ask_save(QStringLiteral("сохраним правое изображение")))
-        write_bmp(local_name(*name), I_r->picture());
+        write_bmp(native_path(*name), I_r->picture());
 }
 
 void TForm1::N5Click() {
@@ -126,7 +91,7 @@ void TForm1::N5Click() {
     set_status(0, QStringLiteral("рисунка нет"));
     sb->repaint();
 
-    const Raster loaded = read_picture(local_name(*name));
+    const Raster loaded = read_picture(native_path(*name));
     // The picture split below; kept here, since events that run in between may
     // replace what the anaglyph view shows.
     const Raster p = dialogs_.ask_yes_no(this, QStringLiteral("реальный размер?"), QStringLiteral("что скажете?"))
@@ -135,7 +100,8 @@ void TForm1::N5Click() {
     i_iv->set_picture(p);
 
     // A monotonic clock: the shown time is right across midnight and clock changes.
-    const auto start = std::chrono::steady_clock::now();
+    QElapsedTimer clock;
+    clock.start();
     const int active = Pc->currentIndex();
     Pc->setCurrentIndex(0);
     QCoreApplication::processEvents();
@@ -160,9 +126,7 @@ void TForm1::N5Click() {
     set_status(1, QStringLiteral("готов"));
     set_status(0, QStringLiteral("рисунок построен"));
     Pc->setCurrentIndex(active);
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    set_status(2, QStringLiteral("время построения: ") +
-                      QTime(0, 0).addMSecs(static_cast<int>(elapsed.count())).toString(QStringLiteral("H:mm:ss")));
+    set_status(2, QStringLiteral("время построения: ") + elapsed_time_text(clock.elapsed(), QLocale()));
     pb->setValue(pb->maximum());
     sb->repaint();
 }
@@ -172,12 +136,12 @@ void TForm1::savepicture1Click() {
     // the next mouse move.
     restore_under_cursor(i_iv->picture(), model_.view);
     i_iv->update();
-    if (const auto name = ask_save(QStringLiteral("сохраним анаглиф"))) write_bmp(local_name(*name), i_iv->picture());
+    if (const auto name = ask_save(QStringLiteral("сохраним анаглиф"))) write_bmp(native_path(*name), i_iv->picture());
 }
 
 void TForm1::N2Click() {
     if (const auto name = ask_save(QStringLiteral("сохраним плоское изображение")))
-        write_bmp(local_name(*name), i_pl->picture());
+        write_bmp(native_path(*name), i_pl->picture());
 }
 
 }  // namespace derovar

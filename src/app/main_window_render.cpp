@@ -6,7 +6,8 @@
 #include "app/dialogs.h"
 #include "app/monitor_window.h"
 #include "app/ob_window.h"
-#include "core/base/extended_float.h"
+#include "core/base/busy_scope.h"
+#include "core/base/date_time.h"
 #include "core/stereo/render.h"
 
 #include <QCheckBox>
@@ -19,7 +20,6 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTime>
 
 namespace derovar {
 
@@ -47,20 +47,12 @@ private:
     TForm1& form_;
 };
 
-// Elapsed time as a time of day in the locale's long format, without a zone name.
-QString elapsed_text(qint64 ms) {
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    format = format.trimmed();
-    return QTime(0, 0).addMSecs(ms).toString(format);
-}
-
 }  // namespace
 
 void TForm1::b_createClick() {
     BusyScope busy(model_.view.busy, BusyScope::clear_on_exit);
     // The geometry needs a current viewer profile; without one nothing is changed.
-    if (model_.users.empty()) {
+    if (model_.current_profile() == nullptr) {
         dialogs_.message(this,
                          QStringLiteral("Нет профиля зрителя: рисунок не построен. Создайте профиль в окне «настройки»."),
                          QStringLiteral("внимание"), Dialogs::Icon::Warning);
@@ -68,8 +60,7 @@ void TForm1::b_createClick() {
     }
     QElapsedTimer clock;  // monotonic
     clock.start();
-    tb->setValue(25);
-    tbv->setValue(20);
+    set_sliders_home();
     set_status(1, QStringLiteral("строю рисунок"));
     set_status(0, QStringLiteral("рисунка нет"));
     sb->repaint();
@@ -84,19 +75,8 @@ void TForm1::b_createClick() {
         v->update();
     }
 
-    const std::size_t index = model_.user_index >= 0 && static_cast<std::size_t>(model_.user_index) < model_.users.size()
-                                  ? static_cast<std::size_t>(model_.user_index)
-                                  : 0;
-    const r_user& user = model_.users[index];
     RenderOptions o;
-    o.viewer.eye_distance = user.eye_distance;
-    o.viewer.screen_distance = user.screen_distance;
-    o.viewer.vert_offset = user.vert_offset;
-    o.viewer.persp_factor = extended_to_double(user.persp_factor);
-    o.viewer.ppcm = model_.ppcm;
-    o.viewer.width = i_iv->picture().width();
-    o.viewer.height = i_iv->picture().height();
-    o.viewer.perspective = cb_per->isChecked();
+    o.viewer = *model_.viewer(i_iv->picture().width(), i_iv->picture().height(), cb_per->isChecked());
     o.left_width = I_l->picture().width();
     o.left_height = I_l->picture().height();
     o.right_width = I_r->picture().width();
@@ -116,15 +96,14 @@ void TForm1::b_createClick() {
     I_r->set_picture(std::move(r.right));
     model_.view.depth_map = std::move(r.depth_map);
 
-    tb->setValue(25);
-    tbv->setValue(20);
+    set_sliders_home();
     model_.view.under_cursor.clear();
     model_.view.cursor_x = 0;
     model_.view.cursor_y = 0;
     pb->setValue(pb->maximum());
     set_status(1, QStringLiteral("готов"));
     set_status(0, QStringLiteral("рисунок построен"));
-    set_status(2, QStringLiteral("время построения: ") + elapsed_text(clock.elapsed()));
+    set_status(2, QStringLiteral("время построения: ") + elapsed_time_text(clock.elapsed(), QLocale()));
 }
 
 }  // namespace derovar

@@ -1,6 +1,7 @@
 #include "app/monitor_window.h"
 
 #include "app/command.h"
+#include "core/base/file_path.h"
 #include "core/files/calibration.h"
 
 #include <QCloseEvent>
@@ -95,7 +96,7 @@ void Tf_monitor::b_autoClick() { se_ppi->setValue(auto_ppcm_from_ppi(ppi())); }
 
 void Tf_monitor::b_exitsClick() {
     if (!spin_empty(se_ppi)) model_.ppcm = static_cast<std::uint32_t>(std::max(spin_value(se_ppi), 0));
-    write_ppcm(model_.ppcm, QFile::encodeName(model_.data_file(QStringLiteral("sett.set"))).toStdString());
+    write_ppcm(model_.ppcm, native_path(model_.data_file(QStringLiteral("sett.set"))));
     if (focus_window_ != nullptr) {
         focus_window_->raise();
         focus_window_->activateWindow();

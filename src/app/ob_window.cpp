@@ -2,6 +2,8 @@
 
 #include "app/command.h"
 #include "app/dialogs.h"
+#include "core/base/date_time.h"
+#include "core/base/file_path.h"
 #include "core/files/scene_file.h"
 
 #include <QAbstractButton>
@@ -271,7 +273,7 @@ void Tob::FormCreate() {
     stamp_now(1);
     const QString default_file = model_.data_file(QStringLiteral("default.obj_i"));
     if (QFileInfo(default_file).isFile()) {
-        load_objects(model_.objects, default_file.toStdString());
+        load_objects(model_.objects, native_path(default_file));
         refresh1Click();
     }
 }
@@ -337,7 +339,7 @@ void Tob::save1Click() {
     if (!name) return;
     last_save_name_ = *name;
     make1Click();
-    save_objects(model_.objects, name->toStdString());
+    save_objects(model_.objects, native_path(*name));
 }
 
 void Tob::load1Click() {
@@ -348,7 +350,7 @@ void Tob::load1Click() {
         dialogs_.message(this, QStringLiteral("такого файла нет"), QStringLiteral("внимание"), Dialogs::Icon::Warning);
         return;
     }
-    load_objects(model_.objects, name->toStdString());
+    load_objects(model_.objects, native_path(*name));
     refresh1Click();
 }
 

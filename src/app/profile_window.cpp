@@ -2,6 +2,7 @@
 
 #include "app/command.h"
 #include "app/monitor_window.h"
+#include "core/base/file_path.h"
 #include "core/files/calibration.h"
 #include "core/files/profile_file.h"
 
@@ -17,12 +18,6 @@
 #include <climits>
 
 namespace derovar {
-
-namespace {
-std::string file_path(const AppModel& model, const char* name) {
-    return QFile::encodeName(model.data_file(QString::fromLatin1(name))).toStdString();
-}
-}  // namespace
 
 Tfm_set::Tfm_set(AppModel& model, Dialogs& dialogs, Tf_monitor* monitor)
     : QWidget(nullptr), model_(model), dialogs_(dialogs), monitor_(monitor) {
@@ -95,7 +90,7 @@ void Tfm_set::load_profiles() {
         // never saved): bring the index back into the list even when the read fails.
         const auto fix_index =
             qScopeGuard([this] { model_.user_index = valid_user_index(model_.users.size(), model_.user_index); });
-        load_users(model_.users, file_path(model_, "users.set"));
+        load_users(model_.users, native_path(users_path));
     }
     show_profile();
     b_caliprateClick();
@@ -175,13 +170,13 @@ void Tfm_set::Button4Click() {
 
 void Tfm_set::b_caliprateClick() {
     const QString path = model_.data_file(QStringLiteral("sett.set"));
-    if (QFileInfo::exists(path)) model_.ppcm = read_ppcm_file(file_path(model_, "sett.set"));
+    if (QFileInfo::exists(path)) model_.ppcm = read_ppcm_file(native_path(path));
     if (monitor_ != nullptr) monitor_->take_focus();
 }
 
 void Tfm_set::B_sClick() {
     store_profile();
-    save_users(model_.users, file_path(model_, "users.set"));
+    save_users(model_.users, native_path(model_.data_file(QStringLiteral("users.set"))));
     focus_main_window();
 }
 

@@ -2,6 +2,7 @@
 // written as five 24-bit BMP files.
 
 #include "cli/commands.h"
+#include "core/base/file_path.h"
 #include "core/files/picture_file.h"
 #include "core/base/errors.h"
 #include "core/stereo/render.h"
@@ -27,7 +28,7 @@ void ensure_font_system() {
     static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
 }
 
-void write_picture(const Raster& picture, const QString& path) { write_bmp(QFile::encodeName(path).toStdString(), picture); }
+void write_picture(const Raster& picture, const QString& path) { write_bmp(native_path(path), picture); }
 
 int run_render(const ParsedArgs& args, std::ostream& out) {
     if (args.positional.size() != 1) throw UsageError("needs exactly one scene file");

@@ -2,6 +2,7 @@
 // current profile and calibration, the four views, the depth map and the status.
 #include "support/app_fixture.h"
 
+#include "core/base/date_time.h"
 #include "core/files/calibration.h"
 #include "core/files/profile_file.h"
 #include "core/stereo/render.h"

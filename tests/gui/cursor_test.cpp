@@ -1,11 +1,8 @@
 #include "support/app_fixture.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QWheelEvent>
 
@@ -126,57 +123,4 @@ TEST_F(Cursor, DepthStopsAtTheLargest16BitValue) {
     turn_wheel(find<PictureView>("i_iv"), 240);
     EXPECT_EQ(model.view.cursor_z, 32767);
     EXPECT_FALSE(model.view.busy);
-}
-
-TEST_F(Cursor, BackgroundChoiceBlanksOnlyTheViewRectangleAndForgetsThePatch) {
-    start();
-    auto* iv = find<PictureView>("i_iv");
-    const int w = iv->width(), h = iv->height();
-    iv->set_picture(Raster(w + 20, h + 10, 0x123456));
-    model.view.depth_map.set_pixel(1, 1, 777);
-    model.view.under_cursor = Raster(4, 4, kWhite);
-    model.view.cursor_x = 5;
-    model.view.cursor_y = 6;
-
-    find<QRadioButton>("rg_item0")->click();  // "чёрный"
-    EXPECT_EQ(form().rg_index(), 0);
-    EXPECT_EQ(iv->picture().pixel(0, 0), 0);
-    EXPECT_EQ(iv->picture().pixel(w - 1, h - 1), 0);
-    EXPECT_EQ(iv->picture().pixel(w, 0), 0x123456);
-    EXPECT_EQ(iv->picture().pixel(0, h), 0x123456);
-    EXPECT_TRUE(model.view.under_cursor.empty());
-    EXPECT_EQ(model.view.cursor_x, 0);
-    EXPECT_EQ(model.view.cursor_y, 0);
-    EXPECT_EQ(model.view.depth_map.pixel(1, 1), 777);
-
-    // Choosing the selected item again is no change; the other one blanks in white.
-    iv->picture().set_pixel(2, 2, 0x55);
-    find<QRadioButton>("rg_item0")->click();
-    EXPECT_EQ(iv->picture().pixel(2, 2), 0x55);
-    find<QRadioButton>("rg_item1")->click();
-    EXPECT_EQ(iv->picture().pixel(2, 2), 0xFFFFFF);
-}
-
-TEST_F(Cursor, BackgroundChoiceOnAnEmptyViewMakesAPictureOfTheViewSize) {
-    start();
-    auto* iv = find<PictureView>("i_iv");
-    find<QRadioButton>("rg_item0")->click();
-    EXPECT_EQ(iv->picture().width(), iv->width());
-    EXPECT_EQ(iv->picture().height(), iv->height());
-    EXPECT_EQ(iv->picture().pixel(iv->width() - 1, iv->height() - 1), 0);
-}
-
-TEST_F(Cursor, CentringPutsAWindowLargerThanTheScreenAtTheCorner) {
-    start();
-    const QRect screen = form().screen()->geometry();
-    form().Button1->click();
-    const QRect frame = form().frameGeometry();
-    EXPECT_EQ(frame.left(), screen.left() + (screen.width() - frame.width()) / 2);
-    EXPECT_EQ(frame.top(), screen.top() + (screen.height() - frame.height()) / 2);
-
-    form().resize(screen.width() + 200, screen.height() + 100);
-    form().move(screen.left() + 40, screen.top() + 30);
-    ASSERT_GT(form().frameGeometry().width(), screen.width());
-    form().Button1->click();
-    EXPECT_EQ(form().frameGeometry().topLeft(), screen.topLeft());
 }

@@ -1,5 +1,6 @@
 #include "app/about_window.h"
 #include "app/help_window.h"
+#include "core/base/busy_scope.h"
 #include "core/base/errors.h"
 #include "support/app_fixture.h"
 

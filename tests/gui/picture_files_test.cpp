@@ -6,12 +6,10 @@
 
 #include <QAction>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTabWidget>
 
-#include <random>
 
 using namespace derovar;
 
@@ -54,62 +52,6 @@ protected:
         EXPECT_EQ(picture("i_iv"), scattered(9, 8, 4));
     }
 };
-
-TEST_F(PictureFiles, TrackBarsRecomposeWithTheirShiftAndResetTheCursorState) {
-    const Raster l = scattered(60, 45, 1), r = scattered(60, 45, 2);
-    find<PictureView>("I_l")->set_picture(l);
-    find<PictureView>("I_r")->set_picture(r);
-    const struct {
-        int tb, tbv;
-        const char* text;
-    } cases[] = {{30, 25, "смещение 5:-5"}, {0, 20, "смещение -25:0"}, {25, 0, "смещение 0:20"},
-                 {25, 40, "смещение 0:-20"}, {50, 3, "смещение 25:17"}, {25, 20, "смещение 0:0"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        model.view.under_cursor = Raster(3, 3);
-        model.view.cursor_x = 7;
-        model.view.cursor_y = 8;
-        model.view.depth_map.fill(5);
-        tb()->setValue(c.tb);
-        tbv()->setValue(c.tbv);
-        EXPECT_EQ(picture("i_iv"), recompose(l, r, c.tb - 25, c.tbv - 20));
-        EXPECT_EQ(form().status(1), QString::fromUtf8(c.text));
-        EXPECT_EQ(form().status(0), QStringLiteral("готово"));
-        EXPECT_TRUE(model.view.under_cursor.empty());
-        EXPECT_EQ(model.view.cursor_x, 0);
-        EXPECT_EQ(model.view.cursor_y, 0);
-        const PictureView* iv = find<PictureView>("i_iv");
-        EXPECT_EQ(model.view.depth_map, Raster(iv->width(), iv->height(), kWhite));
-        EXPECT_FALSE(model.view.busy);
-    }
-}
-
-TEST_F(PictureFiles, RecomposingInsideAnotherCommandKeepsBusySet) {
-    model.view.busy = true;
-    tb()->setValue(30);
-    EXPECT_TRUE(model.view.busy);
-    EXPECT_EQ(form().status(1), QStringLiteral("смещение 5:0"));
-    model.view.busy = false;
-    tb()->setValue(31);
-    EXPECT_FALSE(model.view.busy);
-}
-
-TEST_F(PictureFiles, ResetButtonRecomposesOnceForItselfAndOnceForEachBarItMoves) {
-    const struct {
-        int tb, tbv, runs;
-    } cases[] = {{25, 20, 1}, {30, 20, 2}, {25, 5, 2}, {0, 40, 3}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.tb << "," << c.tbv);
-        tb()->setValue(c.tb);
-        tbv()->setValue(c.tbv);
-        const int before = form().recomposition_count();
-        find<QPushButton>("b_v")->click();
-        EXPECT_EQ(form().recomposition_count() - before, c.runs);
-        EXPECT_EQ(tb()->value(), 25);
-        EXPECT_EQ(tbv()->value(), 20);
-        EXPECT_EQ(form().status(1), QStringLiteral("смещение 0:0"));
-    }
-}
 
 TEST_F(PictureFiles, PairLoadWithBothDialogsCancelledGivesWhitePictures) {
     for (const bool real_size : {true, false}) {

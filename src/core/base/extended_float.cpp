@@ -1,5 +1,7 @@
 #include "core/base/extended_float.h"
 
+#include "core/base/little_endian.h"
+
 #include <bit>
 #include <limits>
 
@@ -35,16 +37,14 @@ Extended double_to_extended(double value) {
     }
     const auto se = static_cast<std::uint16_t>((negative ? 0x8000 : 0) | exponent);
     Extended out{};
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(significand >> (8 * i));
-    out[8] = static_cast<std::uint8_t>(se & 0xFF);
-    out[9] = static_cast<std::uint8_t>(se >> 8);
+    le::put64(out.data(), significand);
+    le::put16(out.data() + 8, se);
     return out;
 }
 
 double extended_to_double(const Extended& in) {
-    std::uint64_t significand = 0;
-    for (int i = 0; i < 8; ++i) significand |= static_cast<std::uint64_t>(in[i]) << (8 * i);
-    const int se = in[8] | (in[9] << 8);
+    std::uint64_t significand = le::get64(in.data());
+    const int se = le::get16(in.data() + 8);
     const bool negative = (se & 0x8000) != 0;
     const int exponent = se & 0x7FFF;
     const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;

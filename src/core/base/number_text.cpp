@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +13,14 @@ namespace derovar {
 
 namespace {
 bool is_digit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+int digit_value(QChar c, int base) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (base == 16 && u >= u'a' && u <= u'f') return u - u'a' + 10;
+    if (base == 16 && u >= u'A' && u <= u'F') return u - u'A' + 10;
+    return -1;
+}
 
 // Surrounding blanks only; whitespace inside a number is refused by the grammars.
 QString strip(const QString& text) { return text.trimmed(); }
@@ -39,7 +48,7 @@ long long leading_exponent(const std::string& c) {
 }
 }  // namespace
 
-std::int32_t parse_int(const QString& text) {
+std::int32_t parse_decimal_int32(const QString& text) {
     const QString t = strip(text);
     qsizetype i = 0;
     bool negative = false;
@@ -53,6 +62,40 @@ std::int32_t parse_int(const QString& text) {
     }
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (value > 2147483647) throw Error(errors::not_valid_integer(text.toStdString()));
+    return static_cast<std::int32_t>(value);
+}
+
+std::int32_t parse_int32_decimal_or_hex(const QString& text) {
+    if (text.isEmpty()) return 0;
+    const auto fail = [&text] { throw Error(errors::not_valid_integer(text.toStdString())); };
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && text[i] == u' ') ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (i < n && text[i] == u'$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i == n) fail();
+    // The magnitude is bounded by 2^31 while it is read, so it never overflows.
+    constexpr std::int64_t kLimit = std::int64_t{1} << 31;
+    std::int64_t magnitude = 0;
+    for (; i < n; ++i) {
+        const int d = digit_value(text[i], base);
+        if (d < 0) fail();
+        magnitude = magnitude * base + d;
+        if (magnitude > kLimit) fail();
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > std::numeric_limits<std::int32_t>::max()) fail();
     return static_cast<std::int32_t>(value);
 }
 

@@ -10,9 +10,15 @@
 
 namespace derovar {
 
-// A decimal integer from -2147483648 to 2147483647: optional sign, digits.
-// Throws Error("'<text>' is not a valid integer value").
-std::int32_t parse_int(const QString& text);
+// A decimal integer from -2147483648 to 2147483647: blanks around it, an optional
+// sign, decimal digits. Throws Error("'<text>' is not a valid integer value").
+std::int32_t parse_decimal_int32(const QString& text);
+
+// An integer as a table cell holds it: leading spaces, an optional sign, then
+// decimal digits, or hexadecimal digits after "$" or "0x". Nothing may follow the
+// digits. An empty text is 0. The value must lie in the signed 32-bit range.
+// Throws Error("'<text>' is not a valid integer value") otherwise.
+std::int32_t parse_int32_decimal_or_hex(const QString& text);
 
 // [sign] digits [separator digits] [(E|e) [sign] digits], with at least one digit
 // before the exponent; the separator is the locale's decimal point. A number beyond

@@ -1,6 +1,7 @@
 #include "core/base/safe_file.h"
 
 #include "core/base/errors.h"
+#include "core/base/unique_fd.h"
 
 #include <cerrno>
 #include <climits>
@@ -12,13 +13,6 @@
 namespace derovar {
 
 namespace {
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 void write_all(int fd, const Bytes& bytes, const std::string& path) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -39,16 +33,15 @@ mode_t current_umask() {
 }  // namespace
 
 Bytes read_file(const std::string& path) {
-    Fd f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) errors::throw_errno(errno, path);
+    const UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!f.valid()) errors::throw_errno(errno, path);
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0) errors::throw_errno(errno, path);
+    if (::fstat(f.get(), &st) != 0) errors::throw_errno(errno, path);
     if (S_ISDIR(st.st_mode)) throw Error(errors::access_denied);
     Bytes out;
     std::uint8_t buf[65536];
     for (;;) {
-        const ssize_t n = ::read(f.fd, buf, sizeof buf);
+        const ssize_t n = ::read(f.get(), buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
             errors::throw_errno(errno, path);
@@ -76,29 +69,24 @@ void write_file_atomically(const std::string& path_in, const Bytes& bytes) {
     if (exists && S_ISDIR(st.st_mode)) throw Error(errors::access_denied);
 
     if (exists && st.st_mode != 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-        Fd f;
-        f.fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (f.fd < 0) errors::throw_errno(errno, path);
-        write_all(f.fd, bytes, path);
+        const UniqueFd f(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (!f.valid()) errors::throw_errno(errno, path);
+        write_all(f.get(), bytes, path);
         return;
     }
 
     const auto slash = path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     std::string tmpl = dir + "/.derovar-XXXXXX";
-    Fd f;
-    f.fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (f.fd < 0) errors::throw_errno(errno, path);
+    UniqueFd f(::mkostemp(tmpl.data(), O_CLOEXEC));
+    if (!f.valid()) errors::throw_errno(errno, path);
     try {
-        write_all(f.fd, bytes, path);
-        if (::fsync(f.fd) != 0 && errno != EINVAL) errors::throw_errno(errno, path);
+        write_all(f.get(), bytes, path);
+        if (::fsync(f.get()) != 0 && errno != EINVAL) errors::throw_errno(errno, path);
         const mode_t mode = exists && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : (0666 & ~current_umask());
-        ::fchmod(f.fd, mode);
-        if (::close(f.fd) != 0) {
-            f.fd = -1;
-            errors::throw_errno(errno, path);
-        }
-        f.fd = -1;
+        ::fchmod(f.get(), mode);
+        // close() reports a delayed write error; the descriptor is gone either way.
+        if (::close(f.release()) != 0) errors::throw_errno(errno, path);
         if (::rename(tmpl.c_str(), path.c_str()) != 0) errors::throw_errno(errno, path);
     } catch (...) {
         ::unlink(tmpl.c_str());

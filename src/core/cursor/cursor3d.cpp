@@ -1,8 +1,9 @@
 #include "core/cursor/cursor3d.h"
 
 #include "core/files/picture_file.h"
+#include "core/base/busy_scope.h"
+#include "core/base/file_path.h"
 #include "core/cursor/cursor_patch.h"
-#include "core/stereo/geometry.h"
 
 #include <QFileInfo>
 
@@ -30,30 +31,6 @@ std::int64_t trunc_up_capped(long double v) {
     return trunc_up(std::clamp(v, -kLargest, kLargest));
 }
 
-ViewerInputs viewer_inputs(const CursorViewing& v, int view_w, int view_h) {
-    ViewerInputs in;
-    in.eye_distance = v.eye_distance;
-    in.screen_distance = v.screen_distance;
-    in.vert_offset = v.vert_offset;
-    in.persp_factor = v.persp_factor;
-    in.ppcm = v.ppcm;
-    in.width = view_w;
-    in.height = view_h;
-    return in;
-}
-
-// Leaves the flag clear on every way out of the draw.
-class BusyFlag {
-public:
-    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyFlag() { flag_ = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-private:
-    bool& flag_;
-};
-
 // Nearest-neighbour source index of each target index t in [from, to) for a copy of
 // `size` pixels starting at `origin`, scaled from a source `src_size` long; -1
 // where the copy does not cover t.
@@ -69,18 +46,13 @@ void source_indices(std::vector<int>& out, std::int64_t from, std::int64_t to, s
 
 }  // namespace
 
-std::int64_t cursor_view_distance(const CursorViewing& v) {
-    return view_distance(viewer_inputs(v, 0, 0));
-}
-
-std::optional<CursorLayout> cursor_layout(const CursorViewing& viewing, int view_w, int view_h, int x, int y, int z,
-                                          int cw, int ch, bool perspective) {
-    const ViewerInputs vin = viewer_inputs(viewing, view_w, view_h);
-    const std::int64_t d = view_distance(vin);
-    const std::int64_t e = eye_separation(vin);
+std::optional<CursorLayout> cursor_layout(const ViewerInputs& viewer, int x, int y, int z, int cw, int ch) {
+    const std::int64_t d = view_distance(viewer);
+    const std::int64_t e = eye_separation(viewer);
     const std::int64_t q = z + d;
     if (q == 0) return std::nullopt;
-    const long double row = eye_row(vin);
+    const long double row = eye_row(viewer);
+    const int view_w = viewer.width;
 
     CursorLayout l;
     // Each product is formed before the division, as the projection of a scene point does.
@@ -91,8 +63,8 @@ std::optional<CursorLayout> cursor_layout(const CursorViewing& viewing, int view
     l.sy = l.dy < 0 ? -l.dy : l.dy;
     l.left_first = z > 0;
 
-    if (perspective && viewing.persp_factor != 0) {
-        const long double den = z * viewing.persp_factor + static_cast<long double>(d);
+    if (viewer.perspective && viewer.persp_factor != 0) {
+        const long double den = z * viewer.persp_factor + static_cast<long double>(d);
         if (den == 0) return std::nullopt;
         const std::int64_t w = trunc_up_capped(static_cast<long double>(cw) * d / den);
         const std::int64_t h = trunc_up_capped(static_cast<long double>(ch) * d / den);
@@ -115,7 +87,7 @@ CursorReadout draw_cursor(Raster& anaglyph, ViewState& view, const CursorInput& 
     CursorReadout out{in.x, in.y, std::nullopt, false};
     if (!in.enabled || view.cursor_white.height() <= 0 || view.busy) return out;
 
-    BusyFlag busy(view.busy);
+    BusyScope busy(view.busy, BusyScope::clear_on_exit);
     restore_under_cursor(anaglyph, view);
     out.z = view.cursor_z;
     out.drawn = true;
@@ -123,9 +95,7 @@ CursorReadout draw_cursor(Raster& anaglyph, ViewState& view, const CursorInput& 
     const Raster& white = view.cursor_white;
     const Raster& black = view.cursor_black;
     const std::optional<CursorLayout> layout =
-        in.viewing ? cursor_layout(*in.viewing, in.view_width, in.view_height, in.x, in.y, view.cursor_z, white.width(),
-                                   white.height(), in.perspective)
-                   : std::nullopt;
+        in.viewer ? cursor_layout(*in.viewer, in.x, in.y, view.cursor_z, white.width(), white.height()) : std::nullopt;
     if (!layout) {
         // The old cursor is gone and no new one is drawn: nothing is left to put back.
         view.under_cursor.clear();
@@ -168,7 +138,7 @@ CursorReadout draw_cursor(Raster& anaglyph, ViewState& view, const CursorInput& 
     const std::uint32_t light_mask[2] = {left0 ? light_left : light_right, left0 ? light_right : light_left};
     const std::uint32_t dark_fill[2] = {left0 ? dark_left : dark_right, left0 ? dark_right : dark_left};
 
-    const std::int64_t near_code = view.cursor_z + cursor_view_distance(*in.viewing);
+    const std::int64_t near_code = view.cursor_z + std::int64_t{view_distance(*in.viewer)};
     const Raster& depth = view.depth_map;
     for (int py = box.top; py < box.bottom; ++py) {
         const std::size_t j = static_cast<std::size_t>(py - box.top);
@@ -205,7 +175,7 @@ std::int16_t cursor_step_farther(std::int16_t z) {
 
 void load_cursor_pictures(ViewState& view, const QString& black_path, const QString& white_path) {
     const auto load = [](const QString& path, Raster& into) {
-        if (QFileInfo(path).isFile()) into = read_picture(path.toStdString());
+        if (QFileInfo(path).isFile()) into = read_picture(native_path(path));
     };
     load(black_path, view.cursor_black);
     load(white_path, view.cursor_white);

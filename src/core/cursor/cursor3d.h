@@ -8,8 +8,9 @@
 // white) takes red away for the left eye and cyan for the right eye. Together they
 // show on a white and on a black background alike.
 
-#include "core/raster/raster.h"
 #include "core/cursor/view_state.h"
+#include "core/raster/raster.h"
+#include "core/stereo/geometry.h"
 
 #include <QString>
 
@@ -17,15 +18,6 @@
 #include <optional>
 
 namespace derovar {
-
-// The viewing values of the current profile and the monitor calibration.
-struct CursorViewing {
-    std::uint32_t screen_distance = 0;  // cm from the eyes to the screen
-    std::int32_t eye_distance = 0;      // cm between the eyes
-    std::int32_t vert_offset = 0;       // cm the eyes sit below the screen's middle
-    long double persp_factor = 0;       // 0: not set
-    std::uint32_t ppcm = 0;             // screen pixels per cm
-};
 
 // Where the two copies of the cursor go, relative to the box's top-left corner at
 // the mouse position. Values are 64-bit: near the viewer's eye plane the parallax
@@ -43,23 +35,22 @@ struct CursorLayout {
     [[nodiscard]] std::int64_t box_height() const { return sy + h; }
 };
 
-// The layout of a cursor picture cw x ch at depth z under the mouse (x, y) in a view
-// of view_w x view_h. The parallax is that of a scene point at column x and depth z,
-// measured from the untruncated eye columns (view_w +- e) / 2. With `perspective`
-// and a non-zero factor the copies scale like a pen at that depth; otherwise they
-// keep the picture's size. No layout (nullopt) when z + D or the perspective
-// denominator z * factor + D is 0: the cursor would sit in the viewer's eye plane.
-[[nodiscard]] std::optional<CursorLayout> cursor_layout(const CursorViewing& viewing, int view_w, int view_h, int x,
-                                                        int y, int z, int cw, int ch, bool perspective);
+// The layout of a cursor picture cw x ch at depth z under the mouse (x, y), for the
+// viewer's geometry over a view of viewer.width x viewer.height (the view control's
+// size, not its picture's). The parallax is that of a scene point at column x and
+// depth z, measured from the untruncated eye columns (width +- e) / 2. With
+// viewer.perspective and a non-zero factor the copies scale like a pen at that
+// depth; otherwise they keep the picture's size. No layout (nullopt) when z + D or
+// the perspective denominator z * factor + D is 0: the cursor would sit in the
+// viewer's eye plane.
+[[nodiscard]] std::optional<CursorLayout> cursor_layout(const ViewerInputs& viewer, int x, int y, int z, int cw,
+                                                        int ch);
 
 struct CursorInput {
     int x = 0;  // mouse position in the anaglyph view
     int y = 0;
-    int view_width = 0;  // the view control's size, not the picture's
-    int view_height = 0;
-    std::optional<CursorViewing> viewing;  // none without a current profile
-    bool perspective = false;              // "перспектива*"
-    bool enabled = true;                   // the cursor is switched on and the anaglyph tab is shown
+    std::optional<ViewerInputs> viewer;  // none without a current profile
+    bool enabled = true;                 // the cursor is switched on and the anaglyph tab is shown
 };
 
 // What the status bar reads after a mouse move.
@@ -82,9 +73,6 @@ struct CursorReadout {
 // all white (no dark part). Without a profile or with a zero denominator the old
 // cursor is erased and nothing new is drawn.
 CursorReadout draw_cursor(Raster& anaglyph, ViewState& view, const CursorInput& input);
-
-// The view distance D = screen_distance x ppcm, the same D as the render's depth codes.
-[[nodiscard]] std::int64_t cursor_view_distance(const CursorViewing& viewing);
 
 // One wheel notch toward the viewer: the depth falls by 1 while 1 - z < D, so z + D
 // stays at least 1. Without a profile (no D) it stays.

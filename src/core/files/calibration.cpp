@@ -21,7 +21,7 @@ std::uint32_t read_ppcm_text(std::string_view file_text) {
     const std::size_t end = file_text.find_first_of("\r\n");
     const QString line = from_cp1251(file_text.substr(0, end));
     if (line.isEmpty()) return 0;
-    const std::int32_t value = parse_int(line);
+    const std::int32_t value = parse_decimal_int32(line);
     // The file is written with digits only; a negative number never comes from the
     // program and would turn into a scale of about four billion.
     if (value < 0) throw Error(errors::not_valid_integer(line.toStdString()));

@@ -1,6 +1,8 @@
 #include "core/files/picture_file.h"
 
 #include "core/base/errors.h"
+#include "core/base/little_endian.h"
+#include "core/base/unique_fd.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -22,41 +24,31 @@ struct View {
     std::size_t n;
     [[nodiscard]] std::size_t size() const { return n; }
     std::uint8_t operator[](std::size_t i) const { return p[i]; }
+    // Little-endian header fields; the caller has checked that they lie inside.
+    [[nodiscard]] std::uint32_t u32(std::size_t at) const { return le::get32(p + at); }
+    [[nodiscard]] std::uint16_t u16(std::size_t at) const { return le::get16(p + at); }
 };
-
-std::uint32_t le32(View b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-std::uint16_t le16(View b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
-
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void put16(Bytes& b, std::size_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 // False for a BMP file whose uncompressed pixel rows reach past its end. Qt
 // accepts such a file and leaves the missing rows undefined. Headers that cannot
 // be sized here (compressed data, odd header sizes) are left to Qt's checks.
 bool uncompressed_rows_complete(View b) {
     if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return true;
-    const std::uint64_t offset = le32(b, 10);
-    const std::uint32_t header = le32(b, 14);
+    const std::uint64_t offset = b.u32(10);
+    const std::uint32_t header = b.u32(14);
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::uint32_t bits = 0;
     std::uint32_t compression = 0;
     if (header == 12) {
-        width = le16(b, 18);
-        height = le16(b, 20);
-        bits = le16(b, 24);
+        width = b.u16(18);
+        height = b.u16(20);
+        bits = b.u16(24);
     } else if (header >= 40 && b.size() >= 34) {
-        width = static_cast<std::int32_t>(le32(b, 18));
-        height = static_cast<std::int32_t>(le32(b, 22));
-        bits = le16(b, 28);
-        compression = le32(b, 30);
+        width = static_cast<std::int32_t>(b.u32(18));
+        height = static_cast<std::int32_t>(b.u32(22));
+        bits = b.u16(28);
+        compression = b.u32(30);
     } else {
         return true;
     }
@@ -73,13 +65,13 @@ bool uncompressed_rows_complete(View b) {
 // the format intends. Returns false when the file is no 16-bit BMP.
 bool widen_16bit_channels(View b, Raster& picture) {
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
-    const std::uint32_t header = le32(b, 14);
-    if (header < 40 || le16(b, 28) != 16) return false;
-    const std::uint32_t compression = le32(b, 30);
+    const std::uint32_t header = b.u32(14);
+    if (header < 40 || b.u16(28) != 16) return false;
+    const std::uint32_t compression = b.u32(30);
     std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};  // red, green, blue
     if (compression == 3 || compression == 6) {
         if (b.size() < 66) return false;
-        for (int i = 0; i < 3; ++i) masks[i] = le32(b, 54 + 4 * static_cast<std::size_t>(i));
+        for (int i = 0; i < 3; ++i) masks[i] = b.u32(54 + 4 * static_cast<std::size_t>(i));
     } else if (compression != 0) {
         return false;
     }
@@ -107,16 +99,16 @@ bool widen_16bit_channels(View b, Raster& picture) {
 // intermediate pictures. Returns false for every other file, which Qt then reads.
 bool decode_plain_rgb(View b, Raster& out) {
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
-    const std::uint32_t header = le32(b, 14);
+    const std::uint32_t header = b.u32(14);
     if (header != 40 && header != 52 && header != 56 && header != 108 && header != 124) return false;
-    const std::int64_t width = static_cast<std::int32_t>(le32(b, 18));
-    const std::int64_t signed_height = static_cast<std::int32_t>(le32(b, 22));
-    const std::uint32_t bits = le16(b, 28);
-    if (le16(b, 26) != 1 || (bits != 24 && bits != 32) || le32(b, 30) != 0) return false;
+    const std::int64_t width = static_cast<std::int32_t>(b.u32(18));
+    const std::int64_t signed_height = static_cast<std::int32_t>(b.u32(22));
+    const std::uint32_t bits = b.u16(28);
+    if (b.u16(26) != 1 || (bits != 24 && bits != 32) || b.u32(30) != 0) return false;
     const std::int64_t height = signed_height < 0 ? -signed_height : signed_height;
     // Qt refuses pictures over 256 MB; those go to it and are refused there.
     if (width <= 0 || height <= 0 || width * height > (std::int64_t{1} << 26)) return false;
-    const std::uint64_t offset = le32(b, 10);
+    const std::uint64_t offset = b.u32(10);
     const std::uint64_t bytes_per_pixel = bits / 8;
     const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
     if (offset < 14 + header || offset + stride * static_cast<std::uint64_t>(height) > b.size()) return false;
@@ -176,12 +168,9 @@ Raster read_picture(const std::string& path) {
     // A regular file is read whole into a buffer of its size, without growing a
     // vector chunk by chunk; anything else (or a file that changes size while it
     // is read) takes the general path.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw Error(errors::cannot_open_file(path));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) throw Error(errors::cannot_open_file(path));
+    const int fd = file.get();
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         const auto size = static_cast<std::size_t>(st.st_size);
@@ -213,17 +202,17 @@ Bytes encode_bmp24(const Raster& picture) {
     Bytes out(kHeaders + pixels, 0);
     out[0] = 'B';
     out[1] = 'M';
-    put32(out, 2, static_cast<std::uint32_t>(out.size()));
-    put32(out, 10, kHeaders);
-    put32(out, 14, 40);
-    put32(out, 18, static_cast<std::uint32_t>(w));
-    put32(out, 22, static_cast<std::uint32_t>(h));  // positive height: bottom row first
-    put16(out, 26, 1);                              // planes
-    put16(out, 28, 24);                             // bits per pixel
-    put32(out, 30, 0);                              // no compression
-    put32(out, 34, static_cast<std::uint32_t>(pixels));
-    put32(out, 38, 3780);  // 96 pixels per inch, in pixels per metre
-    put32(out, 42, 3780);
+    le::put32(&out[2], static_cast<std::uint32_t>(out.size()));
+    le::put32(&out[10], kHeaders);
+    le::put32(&out[14], 40);
+    le::put32(&out[18], static_cast<std::uint32_t>(w));
+    le::put32(&out[22], static_cast<std::uint32_t>(h));  // positive height: bottom row first
+    le::put16(&out[26], 1);                              // planes
+    le::put16(&out[28], 24);                             // bits per pixel
+    le::put32(&out[30], 0);                              // no compression
+    le::put32(&out[34], static_cast<std::uint32_t>(pixels));
+    le::put32(&out[38], 3780);  // 96 pixels per inch, in pixels per metre
+    le::put32(&out[42], 3780);
     for (std::size_t y = 0; y < h; ++y) {
         const std::uint32_t* s = picture.row(static_cast<int>(y));
         std::uint8_t* d = out.data() + kHeaders + (h - 1 - y) * stride;

@@ -2,6 +2,7 @@
 
 #include "core/base/cp1251.h"
 #include "core/base/errors.h"
+#include "core/base/little_endian.h"
 #include "core/base/number_text.h"
 #include "core/base/safe_file.h"
 
@@ -11,20 +12,10 @@
 
 namespace derovar {
 
-namespace {
-void put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint32_t get32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-}  // namespace
-
 void encode_user(const r_user& u, std::uint8_t* out) {
-    put32(out + 0, static_cast<std::uint32_t>(u.vert_offset));
-    put32(out + 4, u.screen_distance);
-    put32(out + 8, static_cast<std::uint32_t>(u.eye_distance));
+    le::put32(out + 0, static_cast<std::uint32_t>(u.vert_offset));
+    le::put32(out + 4, u.screen_distance);
+    le::put32(out + 8, static_cast<std::uint32_t>(u.eye_distance));
     out[12] = std::min<std::uint8_t>(u.owner_length, kOwnerCapacity);
     std::memcpy(out + 13, u.owner_bytes.data(), kOwnerCapacity);
     out[63] = u.padding1;
@@ -34,9 +25,9 @@ void encode_user(const r_user& u, std::uint8_t* out) {
 
 r_user decode_user(const std::uint8_t* in) {
     r_user u;
-    u.vert_offset = static_cast<std::int32_t>(get32(in + 0));
-    u.screen_distance = get32(in + 4);
-    u.eye_distance = static_cast<std::int32_t>(get32(in + 8));
+    u.vert_offset = static_cast<std::int32_t>(le::get32(in + 0));
+    u.screen_distance = le::get32(in + 4);
+    u.eye_distance = static_cast<std::int32_t>(le::get32(in + 8));
     u.owner_length = std::min<std::uint8_t>(in[12], kOwnerCapacity);
     std::memcpy(u.owner_bytes.data(), in + 13, kOwnerCapacity);
     u.padding1 = in[63];

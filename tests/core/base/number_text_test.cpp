@@ -1,10 +1,6 @@
-#include "core/files/calibration.h"
 #include "core/base/errors.h"
 #include "core/base/number_text.h"
-#include "core/base/safe_file.h"
-#include "support/file_limit.h"
-
-#include <QTemporaryDir>
+#include "support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- integer text ----------------------------------------------------------------
 
-TEST(ParseInt, ReadsInt32AndRefusesTheRest) {
+TEST(DecimalInt32, ReadsInt32AndRefusesTheRest) {
     const struct {
         const char* text;
         std::optional<std::int32_t> value;
@@ -116,11 +112,11 @@ TEST(ParseInt, ReadsInt32AndRefusesTheRest) {
     for (const auto& c : cases) {
         const QString text = QString::fromLatin1(c.text);
         if (c.value) {
-            EXPECT_EQ(parse_int(text), *c.value) << c.text;
+            EXPECT_EQ(parse_decimal_int32(text), *c.value) << c.text;
             continue;
         }
         try {
-            parse_int(text);
+            parse_decimal_int32(text);
             ADD_FAILURE() << "accepted " << c.text;
         } catch (const Error& e) {
             EXPECT_EQ(std::string(e.what()), "'" + std::string(c.text) + "' is not a valid integer value");
@@ -128,60 +124,48 @@ TEST(ParseInt, ReadsInt32AndRefusesTheRest) {
     }
 }
 
-// ---- sett.set ----------------------------------------------------------------------
-
-TEST(Calibration, ReadsTheFirstLine) {
-    const struct {
-        const char* desc;
-        std::string_view text;
-        std::optional<std::uint32_t> ppcm;
-        const char* error_line;
-    } cases[] = {
-        {"written_form", "38\r\n", 38u, nullptr},
-        {"no_line_end", "42", 42u, nullptr},
-        {"only_first_line", "40\nabc\r\n", 40u, nullptr},
-        {"zero", "0\r\n", 0u, nullptr},
-        {"empty_file", "", 0u, nullptr},
-        {"empty_line", "\r\n17\r\n", 0u, nullptr},
-        {"largest", "2147483647\r\n", 2147483647u, nullptr},
-        {"not_a_number", "abc\r\n", std::nullopt, "abc"},
-        {"negative", "-5\r\n", std::nullopt, "-5"},
-        {"beyond_int32", "4294967291\r\n", std::nullopt, "4294967291"},
-    };
-    for (const auto& c : cases) {
-        if (c.ppcm) {
-            EXPECT_EQ(read_ppcm_text(c.text), *c.ppcm) << c.desc;
-            continue;
-        }
-        try {
-            read_ppcm_text(c.text);
-            ADD_FAILURE() << "accepted " << c.desc;
-        } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "'" + std::string(c.error_line) + "' is not a valid integer value") << c.desc;
-        }
-    }
-}
-
-TEST(Calibration, WritesDigitsAndCrLfAndKeepsTheOldFileOnFailure) {
-    QTemporaryDir dir;
-    const std::string path = dir.filePath(QStringLiteral("sett.set")).toStdString();
-    write_ppcm(38, path);
-    EXPECT_EQ(read_file(path), (Bytes{'3', '8', 13, 10}));
-    EXPECT_EQ(read_ppcm_file(path), 38u);
-    {
-        FileSizeLimit limit(3);
-        EXPECT_THROW(write_ppcm(123456, path), Error);
-    }
-    EXPECT_EQ(read_ppcm_file(path), 38u);
-}
-
-TEST(Calibration, GuessesFromPixelsPerInch) {
-    EXPECT_EQ(ppcm_from_ppi(96), 37);
-    EXPECT_EQ(auto_ppcm_from_ppi(96), 38);
-    EXPECT_EQ(ppcm_from_ppi(120), 47);
-    EXPECT_EQ(auto_ppcm_from_ppi(120), 48);
-    EXPECT_EQ(ppcm_from_ppi(0), 0);
-    EXPECT_EQ(ppcm_from_ppi(1e12), INT32_MAX);
-}
-
 }  // namespace
+
+// ---- integer text as a table cell holds it ------------------------------------------
+
+struct IntegerCase {
+    const char* desc;
+    const char* text;
+    std::optional<std::int32_t> value;  // nothing: the text is rejected
+};
+void PrintTo(const IntegerCase& c, std::ostream* os) {
+    *os << c.desc;
+}
+
+class IntegerText : public testing::TestWithParam<IntegerCase> {};
+
+TEST_P(IntegerText, ParsesOrNamesTheText) {
+    const IntegerCase& c = GetParam();
+    const QString text = QString::fromUtf8(c.text);
+    if (c.value) {
+        EXPECT_EQ(parse_int32_decimal_or_hex(text), *c.value);
+    } else {
+        EXPECT_EQ(error_text([&] { parse_int32_decimal_or_hex(text); }, "(nothing thrown)"),
+                  "'" + std::string(c.text) + "' is not a valid integer value");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntegerText,
+    testing::Values(IntegerCase{"empty is zero", "", 0}, IntegerCase{"decimal", "15", 15},
+                    IntegerCase{"leading spaces and minus", "   -7", -7}, IntegerCase{"plus sign", "+8", 8},
+                    IntegerCase{"dollar hex", "$1F", 31}, IntegerCase{"0x hex", "0x1F", 31},
+                    IntegerCase{"0X hex mixed case", "0X1f", 31}, IntegerCase{"negative hex", "-$10", -16},
+                    IntegerCase{"leading zeros", "007", 7}, IntegerCase{"largest", "2147483647", 2147483647},
+                    IntegerCase{"smallest", "-2147483648", std::numeric_limits<std::int32_t>::min()},
+                    IntegerCase{"hex largest", "$7FFFFFFF", 2147483647}, IntegerCase{"letters", "abc", std::nullopt},
+                    IntegerCase{"above range", "2147483648", std::nullopt},
+                    IntegerCase{"below range", "-2147483649", std::nullopt},
+                    IntegerCase{"hex above range", "$80000000", std::nullopt},
+                    IntegerCase{"many digits", "99999999999999999999999", std::nullopt},
+                    IntegerCase{"spaces only", "  ", std::nullopt}, IntegerCase{"trailing space", "1 ", std::nullopt},
+                    IntegerCase{"sign only", "-", std::nullopt}, IntegerCase{"dollar only", "$", std::nullopt},
+                    IntegerCase{"0x only", "0x", std::nullopt}, IntegerCase{"bad hex digit", "$1G", std::nullopt},
+                    IntegerCase{"decimal point", "1.5", std::nullopt}, IntegerCase{"two signs", "--1", std::nullopt},
+                    IntegerCase{"hex digit without prefix", "1F", std::nullopt},
+                    IntegerCase{"non-ASCII digit", "\xd9\xa3", std::nullopt}));

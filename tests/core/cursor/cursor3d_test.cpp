@@ -19,8 +19,8 @@ namespace {
 constexpr int kW = 345;
 constexpr int kH = 283;
 constexpr std::int64_t kD = 2280;
-CursorViewing example_viewing(long double factor = 0) {
-    return {60, 6, 0, factor, 38};
+ViewerInputs example_viewing(long double factor = 0, bool perspective = false) {
+    return {6, 60, 0, factor, 38, kW, kH, perspective};
 }
 
 // Cases print by name: gtest would otherwise dump their bytes, padding included.
@@ -43,7 +43,7 @@ class CursorLayoutTable : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(CursorLayoutTable, ParallaxSizeAndCopyOrder) {
     const LayoutCase& c = GetParam();
-    const auto l = cursor_layout(example_viewing(c.factor), kW, kH, c.x, c.y, c.z, 32, 32, c.perspective);
+    const auto l = cursor_layout(example_viewing(c.factor, c.perspective), c.x, c.y, c.z, 32, 32);
     ASSERT_TRUE(l);
     EXPECT_EQ(l->dx_l, c.dx_l);
     EXPECT_EQ(l->dx_r, c.dx_r);
@@ -69,11 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.desc; });
 
 TEST(CursorLayout, NoLayoutInTheEyePlane) {
-    EXPECT_FALSE(cursor_layout(example_viewing(), kW, kH, 10, 10, -kD, 32, 32, false));
-    EXPECT_FALSE(cursor_layout(CursorViewing{60, 6, 0, 0, 0}, kW, kH, 10, 10, 0, 32, 32, false));  // ppcm 0: D = 0
+    EXPECT_FALSE(cursor_layout(example_viewing(), 10, 10, -kD, 32, 32));
+    EXPECT_FALSE(cursor_layout(ViewerInputs{6, 60, 0, 0, 0, kW, kH, false}, 10, 10, 0, 32, 32));  // ppcm 0: D = 0
     // z x 2 + D = 0 under perspective, though z + D is not 0.
-    EXPECT_FALSE(cursor_layout(example_viewing(2), kW, kH, 10, 10, -1140, 32, 32, true));
-    EXPECT_TRUE(cursor_layout(example_viewing(2), kW, kH, 10, 10, -1140, 32, 32, false));
+    EXPECT_FALSE(cursor_layout(example_viewing(2, true), 10, 10, -1140, 32, 32));
+    EXPECT_TRUE(cursor_layout(example_viewing(2, false), 10, 10, -1140, 32, 32));
 }
 
 // A cursor whose light and dark pictures are given row by row as 'W' (white),
@@ -97,7 +97,7 @@ struct Scene {
         view.depth_map.reset(w, h, kWhite);
     }
     CursorReadout draw(int x, int y, bool perspective = false) {
-        return draw_cursor(anaglyph, view, {x, y, kW, kH, example_viewing(1), perspective, true});
+        return draw_cursor(anaglyph, view, {x, y, example_viewing(1, perspective), true});
     }
 };
 
@@ -238,7 +238,7 @@ TEST(Cursor, DoesNothingWhileBusyDisabledOrWithoutTheLightPicture) {
     for (int variant = 0; variant < 3; ++variant) {
         Scene s(kBlack);
         s.view.cursor_white = Raster(4, 4, kWhite);
-        CursorInput in{10, 20, kW, kH, example_viewing(), false, true};
+        CursorInput in{10, 20, example_viewing(), true};
         if (variant == 0) s.view.busy = true;
         if (variant == 1) in.enabled = false;
         if (variant == 2) s.view.cursor_white.clear();
@@ -257,8 +257,8 @@ TEST(Cursor, WithoutProfileOrInTheEyePlaneTheOldCursorGoesAndNothingIsDrawn) {
         s.draw(10, 10);
         ASSERT_EQ(s.anaglyph.pixel(10, 10), 0xFFFFFF);
         s.view.cursor_z = -static_cast<std::int16_t>(kD);
-        CursorInput in{50, 50, kW, kH, std::nullopt, false, true};
-        if (profile) in.viewing = example_viewing();
+        CursorInput in{50, 50, std::nullopt, true};
+        if (profile) in.viewer = example_viewing();
         const CursorReadout r = draw_cursor(s.anaglyph, s.view, in);
         EXPECT_EQ(r.text(), QStringLiteral("x: 50 y: 50 z: -2280")) << profile;
         EXPECT_EQ(s.anaglyph, Raster(kW, kH, kBlack)) << profile;
@@ -274,7 +274,7 @@ TEST(Cursor, HugeBoxIsBoundedByThePicture) {
         Scene s(kBlack, 50, 40);
         s.view.cursor_white = Raster(32, 32, kWhite);
         s.view.cursor_z = static_cast<std::int16_t>(1 - kD);
-        const auto l = cursor_layout(example_viewing(1), kW, kH, 3, 4, s.view.cursor_z, 32, 32, perspective);
+        const auto l = cursor_layout(example_viewing(1, perspective), 3, 4, s.view.cursor_z, 32, 32);
         ASSERT_TRUE(l);
         EXPECT_GT(l->box_width(), 10000) << perspective;
         s.draw(3, 4, perspective);
