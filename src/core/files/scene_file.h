@@ -9,8 +9,17 @@
 
 namespace derovar {
 
-// Row kinds: 0 is a named point, 1 a dot, 2 a line, anything else a figure with
-// three vertices (3 is a filled triangle).
+// What a row is, by its kind. Any kind other than the first three is a figure
+// with three vertices; 3 is the filled triangle, and the others are drawn as nothing.
+// The depth slices of the renderer use the same numbers (a named point's figure is
+// its label).
+enum RowKind : std::int16_t {
+    kNamedPoint = 0,
+    kDot = 1,
+    kLine = 2,
+    kTriangle = 3,
+};
+
 struct r_object {
     double time = 0.0;  // OLE Automation date: days since 1899-12-30, fraction = time of day
     std::int16_t kind = 0;

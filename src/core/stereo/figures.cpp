@@ -26,7 +26,7 @@ struct Position {
     [[nodiscard]] bool complete() const { return x != 0 && y != 0 && z != 0; }
 };
 
-int vertex_count(std::int16_t kind) { return kind == 1 ? 1 : kind == 2 ? 2 : 3; }
+int vertex_count(std::int16_t kind) { return kind == kDot ? 1 : kind == kLine ? 2 : 3; }
 
 // The rows of the named points, by name, in row order.
 class PointIndex {
@@ -34,7 +34,7 @@ public:
     explicit PointIndex(const a_pole_s& objects) {
         for (std::size_t i = 0; i < objects.size(); ++i) {
             const r_object& p = objects[i];
-            if (p.kind != 0) continue;
+            if (p.kind != kNamedPoint) continue;
             rows_[key_of(p.x2, p.y2, p.z2)].push_back({i, {p.x1, p.y1, p.z1}});
         }
     }
@@ -86,8 +86,8 @@ figure_list assemble_figures(const a_pole_s& objects) {
     figure_list figures;
     figures.reserve(objects.size());
     for (const r_object& r : objects) {
-        if (r.kind == 0) {
-            if (r.z3 != 0) figures.push_back({0, r.x1, r.x2, r.x3, r.y1, r.y2, r.y3, r.z1, r.z2, r.z3});
+        if (r.kind == kNamedPoint) {
+            if (r.z3 != 0) figures.push_back({kNamedPoint, r.x1, r.x2, r.x3, r.y1, r.y2, r.y3, r.z1, r.z2, r.z3});
             continue;
         }
         const int count = vertex_count(r.kind);
@@ -103,7 +103,7 @@ figure_list assemble_figures(const a_pole_s& objects) {
         f.x1 = v[0].x, f.y1 = v[0].y, f.z1 = v[0].z;
         f.x2 = v[1].x, f.y2 = v[1].y, f.z2 = v[1].z;
         f.x3 = v[2].x, f.y3 = v[2].y, f.z3 = v[2].z;
-        if (r.kind == 1 || r.kind == 2) f.z3 = r.z3;
+        if (r.kind == kDot || r.kind == kLine) f.z3 = r.z3;
         figures.push_back(f);
     }
     return figures;
@@ -127,7 +127,7 @@ void slice_line(const r_figure& f, figure_list& out) {
     auto start_y = [&](int k) { return static_cast<std::int16_t>(f.y1 + k * dy / (n + 1)); };
     for (int k = 0; k <= n; ++k) {
         r_figure s;
-        s.kind = 2;
+        s.kind = kLine;
         s.z3 = f.z3;
         s.z1 = static_cast<std::int16_t>(f.z1 + step * k);
         s.x1 = start_x(k);
@@ -150,21 +150,21 @@ figure_list build_segments(const figure_list& figures, std::int32_t d) {
     std::size_t count = 0;
     for (const r_figure& f : figures) {
         if (!figure_in_range(f, d)) continue;
-        if (f.kind == 0 || f.kind == 1) ++count;
-        else if (f.kind == 2 && f.z3 != 0) count += static_cast<std::size_t>(std::abs(f.z2 - f.z1)) + 1;
+        if (f.kind == kNamedPoint || f.kind == kDot) ++count;
+        else if (f.kind == kLine && f.z3 != 0) count += static_cast<std::size_t>(std::abs(f.z2 - f.z1)) + 1;
     }
     figure_list segments;
     reserve_large(segments, count);
     for (const r_figure& f : figures) {
         if (!figure_in_range(f, d)) continue;
         switch (f.kind) {
-        case 0:
+        case kNamedPoint:
             segments.push_back(f);
             break;
-        case 1:
-            segments.push_back({1, f.x1, f.x1, 0, f.y1, f.y1, 0, f.z1, f.z1, f.z3});
+        case kDot:
+            segments.push_back({kDot, f.x1, f.x1, 0, f.y1, f.y1, 0, f.z1, f.z1, f.z3});
             break;
-        case 2:
+        case kLine:
             if (f.z3 != 0) slice_line(f, segments);
             break;
         default:

@@ -12,11 +12,11 @@
 namespace derovar {
 
 // One figure or depth slice. The fields follow r_object from `kind` on.
-//   kind 0  label of a named point: vertex 1 is its position; x2 y2 z2 x3 y3 hold
-//           the ten characters as pair codes; z3 is the size (never 0)
-//   kind 1  point: vertex 1, z3 = size
-//   kind 2  line: vertices 1 and 2, z3 = size
-//   other   three vertices (3 is a filled triangle)
+//   kNamedPoint  label of a named point: vertex 1 is its position; x2 y2 z2 x3 y3
+//                hold the ten characters as pair codes; z3 is the size (never 0)
+//   kDot         vertex 1, z3 = size
+//   kLine        vertices 1 and 2, z3 = size
+//   other        three vertices (kTriangle is a filled triangle)
 struct r_figure {
     std::int16_t kind = 0;
     std::int16_t x1 = 0, x2 = 0, x3 = 0;
@@ -28,7 +28,7 @@ struct r_figure {
 
 using figure_list = std::vector<r_figure>;
 
-// Turns the scene rows into figures, one per figure row (kind != 0) and one label
+// Turns the scene rows into figures, one per figure row (not a named point) and one label
 // per named point with a non-zero size, in row order.
 //
 // A figure's vertex takes the position of a named point whose name equals the

@@ -125,10 +125,10 @@ std::int32_t project_y_vertex(const StereoGeometry& g, std::int32_t y, std::int3
 }
 
 bool figure_in_range(const r_figure& f, std::int32_t d) {
-    const bool sized_kind = f.kind == 0 || f.kind == 1 || f.kind == 2;
+    const bool sized_kind = f.kind == kNamedPoint || f.kind == kDot || f.kind == kLine;
     if (sized_kind && f.z3 == 0) return false;
     if (!(f.z1 < d)) return false;
-    return f.kind == 0 || (f.z2 < d && f.z3 < d);
+    return f.kind == kNamedPoint || (f.z2 < d && f.z3 < d);
 }
 
 std::int32_t pen_width_for(const StereoGeometry& g, std::int32_t s, std::int32_t z) {

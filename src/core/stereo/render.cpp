@@ -60,7 +60,7 @@ std::uint32_t depth_code(const StereoGeometry& g, int z) {
 // One depth segment into the three pictures, as far as it gets before a failure.
 template <class Picture, class Stroke>
 void paint_segment(Drawing<Picture>& d, const r_figure& s, Stroke&& draw) {
-    if (s.kind != 0) {
+    if (s.kind != kNamedPoint) {
         d.width = pen_width_for(d.g, s.z3, s.z1);
         d.style = s.z3 < 1 ? PenStyle::Dashed : PenStyle::Solid;
         draw(d.flat, Point{s.x1, s.y1}, Point{s.x2, s.y2}, d.pen(kBlack));
@@ -142,24 +142,24 @@ void draw_plain(Drawing<Raster>& d, const figure_list& figures) {
     d.fill = kBlack;
     for (const r_figure& f : figures) {
         if (!figure_in_range(f, d.g.view_distance)) continue;
-        if (f.kind == 0) {
+        if (f.kind == kNamedPoint) {
             d.label(f, kBlack);
             continue;
         }
-        if (f.kind != 3) d.width = pen_width_for(d.g, f.z3, f.z1);
+        if (f.kind != kTriangle) d.width = pen_width_for(d.g, f.z3, f.z1);
         switch (f.kind) {
-        case 1:  // the style is whatever the figure before left
+        case kDot:  // the style is whatever the figure before left
             stroke(d.flat, {f.x1, f.y1}, {f.x1, f.y1}, d.pen(kBlack), d.fill);
             stroke(d.left, d.left_image(f.x1, f.y1, f.z1), d.left_image(f.x1, f.y1, f.z1), d.pen(kBlack), d.fill);
             stroke(d.right, d.right_image(f.x1, f.y1, f.z1), d.right_image(f.x1, f.y1, f.z1), d.pen(kBlack), d.fill);
             break;
-        case 2:
+        case kLine:
             d.style = f.z3 > 0 ? PenStyle::Solid : PenStyle::Dashed;
             stroke(d.flat, {f.x1, f.y1}, {f.x2, f.y2}, d.pen(kBlack), d.fill);
             stroke(d.left, d.left_image(f.x1, f.y1, f.z1), d.left_image(f.x2, f.y2, f.z2), d.pen(kBlack), d.fill);
             stroke(d.right, d.right_image(f.x1, f.y1, f.z1), d.right_image(f.x2, f.y2, f.z2), d.pen(kBlack), d.fill);
             break;
-        case 3: {
+        case kTriangle: {
             // Triangle rows use the vertex rounding: offset truncated, then added.
             const int xs[3] = {f.x1, f.x2, f.x3}, ys[3] = {f.y1, f.y2, f.y3}, zs[3] = {f.z1, f.z2, f.z3};
             Point fl[3], le[3], ri[3];
