@@ -25,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (u.owner_length > derovar::kOwnerCapacity) std::abort();
         const QString name = derovar::owner_name(u);
         if (name.size() > static_cast<qsizetype>(derovar::kOwnerCapacity)) std::abort();
-        (void)derovar::persp_factor_or_one(u);
         // The text the window shows for the factor is taken back without changing
         // the ten stored bytes.
         const QString text = derovar::persp_factor_text(u, locale);

@@ -49,11 +49,6 @@ void set_owner_name(r_user& u, const QString& name) {
 
 double persp_factor_value(const r_user& u) { return extended_to_double(u.persp_factor); }
 
-double persp_factor_or_one(const r_user& u) {
-    const double f = persp_factor_value(u);
-    return f == 0.0 ? 1.0 : f;
-}
-
 void set_persp_factor(r_user& u, double value) { u.persp_factor = double_to_extended(value); }
 
 QString persp_factor_text(const r_user& u, const QLocale& locale) {

@@ -54,9 +54,8 @@ QString owner_name(const r_user& u);
 void set_owner_name(r_user& u, const QString& name);
 [[nodiscard]] inline bool is_blank(const r_user& u) { return u.owner_length == 0; }
 
-// The factor as a number; 0 means "none set" (persp_factor_or_one gives 1 then).
+// The factor as a number; 0 means "none set".
 double persp_factor_value(const r_user& u);
-double persp_factor_or_one(const r_user& u);
 void set_persp_factor(r_user& u, double value);
 
 // The factor as the profile window shows it: "1" when it is 0, otherwise the
