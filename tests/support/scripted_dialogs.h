@@ -57,8 +57,9 @@ private:
             ADD_FAILURE() << "unscripted file dialog: " << r.title.toStdString();
             return std::nullopt;
         }
-        auto a = file_answers.front();
+        std::optional<QString> answer;
+        answer.swap(file_answers.front());
         file_answers.pop_front();
-        return a;
+        return answer;
     }
 };

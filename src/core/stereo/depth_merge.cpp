@@ -33,7 +33,7 @@ void merge_row(std::uint32_t* lp, std::uint32_t* rp, std::uint32_t* ap, std::uin
         // The farther picture keeps white where it was white; everything else drawn turns black.
         const std::uint32_t lo = (!same & !left_nearer & lw) ? kWhite : kBlack;
         const std::uint32_t ro = (!same & left_nearer & rw) ? kWhite : kBlack;
-        const std::uint32_t depth = left_nearer & !same ? l : r;
+        const std::uint32_t depth = (left_nearer & !same) ? l : r;
         ap[x] = Raster::kOpaque | (empty ? kWhite : colour);
         lp[x] = Raster::kOpaque | (empty ? kWhite : lo);
         rp[x] = Raster::kOpaque | (empty ? kWhite : ro);

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, DateTimeRoundTrip, testing::Values(kRussian, k
 TEST(DateTimeText, UnreadableTextsAreNamedInTheError) {
     for (const char* text : {"", "abc", "32.01.2024", "05.03.2024 25:00:00", "05.03.2024 14:07", "05.03.2024x"}) {
         EXPECT_EQ(error_text([&] { parse_date_time(QString::fromUtf8(text), kRussian); }, "(nothing thrown)"),
-                  "'" + std::string(text) + "' is not a valid date and time");
+                  std::string("'") + text + "' is not a valid date and time");
     }
 }
 

@@ -35,7 +35,7 @@ TEST_P(ParseFloat, ReadsOrRefuses) {
         parse_float(text, locale);
         FAIL() << "accepted";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "'" + std::string(c.text) + "' is not a valid floating point value");
+        EXPECT_EQ(std::string(e.what()), std::string("'") + c.text + "' is not a valid floating point value");
     }
 }
 
@@ -119,7 +119,7 @@ TEST(DecimalInt32, ReadsInt32AndRefusesTheRest) {
             parse_decimal_int32(text);
             ADD_FAILURE() << "accepted " << c.text;
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "'" + std::string(c.text) + "' is not a valid integer value");
+            EXPECT_EQ(std::string(e.what()), std::string("'") + c.text + "' is not a valid integer value");
         }
     }
 }
@@ -146,7 +146,7 @@ TEST_P(IntegerText, ParsesOrNamesTheText) {
         EXPECT_EQ(parse_int32_decimal_or_hex(text), *c.value);
     } else {
         EXPECT_EQ(error_text([&] { parse_int32_decimal_or_hex(text); }, "(nothing thrown)"),
-                  "'" + std::string(c.text) + "' is not a valid integer value");
+                  std::string("'") + c.text + "' is not a valid integer value");
     }
 }
 

@@ -42,7 +42,7 @@ TEST(Calibration, ReadsTheFirstLine) {
             read_ppcm_text(c.text);
             ADD_FAILURE() << "accepted " << c.desc;
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), "'" + std::string(c.error_line) + "' is not a valid integer value") << c.desc;
+            EXPECT_EQ(std::string(e.what()), std::string("'") + c.error_line + "' is not a valid integer value") << c.desc;
         }
     }
 }

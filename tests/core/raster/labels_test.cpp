@@ -84,8 +84,10 @@ TEST(Label, InkDoesNotDependOnThePartAskedFor) {
                 inked += ink;
                 ASSERT_EQ(static_cast<std::uint32_t>(drawn.pixel(x, y)), ink ? kCode : kWhite)
                     << "size " << size << " at " << x << "," << y;
-                if (x >= 37 && y >= 23 && x - 37 < b.width() && y - 23 < b.height())
+                // gtest's assertion macros end in an if-else of their own, hence the braces.
+                if (x >= 37 && y >= 23 && x - 37 < b.width() && y - 23 < b.height()) {
                     ASSERT_EQ(b.pixel(x - 37, y - 23), a.pixel(x, y)) << "size " << size << " at " << x << "," << y;
+                }
             }
         EXPECT_GT(inked, 100) << size;
     }
