@@ -79,7 +79,7 @@ TEST_F(RenderCli, WritesTheFivePicturesOfTheSameRender) {
 
 TEST_F(RenderCli, RejectsABadBackground) {
     EXPECT_EQ(run({"--background", "grey"}), 2);
-    EXPECT_NE(err_.str().find("--background"), std::string::npos);
+    EXPECT_EQ(err_.str(), "derovar-cli render: --background wants black or white, got 'grey'\n");
 }
 
 }  // namespace
