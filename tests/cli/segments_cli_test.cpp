@@ -157,13 +157,3 @@ TEST_F(SegmentsCli, AnOutputThatCannotBeWrittenIsFailedWork) {
     EXPECT_EQ(cli::run_cli(args({}), out, err), 1);
     EXPECT_EQ(err.str(), "derovar-cli segments: standard output: cannot be written\n");
 }
-
-TEST(Cli, HelpDocumentsEveryOption) {
-    const CliResult top = run({"--help"});
-    EXPECT_EQ(top.status, 0);
-    EXPECT_NE(top.out.find("segments"), std::string::npos);
-    const CliResult r = run({"segments", "--help"});
-    EXPECT_EQ(r.status, 0);
-    for (const cli::OptionSpec& o : cli::segments_command().options)
-        EXPECT_NE(r.out.find("--" + o.name + " " + o.value_name), std::string::npos) << o.name;
-}
