@@ -1,7 +1,5 @@
 #include "cli/commands.h"
 
-#include "cli/picture_commands.h"
-
 #include "core/base/errors.h"
 
 #include <exception>
@@ -9,70 +7,83 @@
 namespace derovar::cli {
 
 const std::vector<Command>& commands() {
-    static const std::vector<Command> all{
-        segments_command(),
-        render_command(),
-        {"compose", "LEFT RIGHT -o OUT [--shift DX,DY]", "The anaglyph of a stereo pair, shifted as by the track bars.",
-         {}, nullptr, &compose_command},
-        {"split", "ANAGLYPH --left L --right R [-o RECOMPOSED]",
-         "An anaglyph into its grey left and right pictures, and optionally their recomposition.", {}, nullptr,
-         &split_command},
-    };
+    static const std::vector<Command> all{segments_command(), render_command(), compose_command(), split_command()};
     return all;
 }
 
 namespace {
 
-void usage(std::ostream& out) {
+std::string command_names() {
+    std::string names;
+    for (const Command& c : commands()) names += (names.empty() ? "" : ", ") + c.name;
+    return names;
+}
+
+void print_overview(std::ostream& out) {
     out << "usage: derovar-cli COMMAND [options]\n"
            "       derovar-cli COMMAND --help\n\n"
            "Commands:\n";
-    for (const Command& c : commands()) out << "  " << c.name << " " << c.arguments << "\n      " << c.summary << "\n";
+    for (const Command& c : commands()) {
+        out << "  " << c.name << " " << synopsis(c.arguments, c.options) << "\n";
+        std::string summary = c.summary;
+        for (std::size_t at = summary.find('\n'); at != std::string::npos; at = summary.find('\n', at + 1))
+            summary.insert(at + 1, "      ");
+        out << "      " << summary << "\n";
+    }
 }
 
-void command_help(std::ostream& out, const Command& c) {
-    out << "usage: derovar-cli " << c.name << " " << c.arguments << " [options]\n" << c.summary << "\n\nOptions:\n";
-    print_options(out, c.options);
+void print_help(std::ostream& out, const Command& c) {
+    out << "usage: derovar-cli " << c.name << " " << synopsis(c.arguments, c.options) << "\n" << c.summary << "\n\n";
+    print_arguments_and_options(out, c.arguments, c.options);
+    out << "\nExample:\n  " << c.example << "\n";
+}
+
+// A message is one line even when a file name in it holds a line break.
+std::string one_line(std::string text) {
+    for (char& ch : text)
+        if (ch == '\n' || ch == '\r') ch = ' ';
+    return text;
+}
+
+// Help and reports go to `out`; a stream that took them badly (a full disk, a
+// closed pipe) is failed work like any other write.
+void check_written(std::ostream& out) {
+    out.flush();
+    if (!out) throw Error("standard output: cannot be written");
 }
 
 }  // namespace
 
 int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const std::string program = "derovar-cli";
     if (args.empty()) {
-        usage(err);
+        err << "usage: " << program << " COMMAND [options], COMMAND one of " << command_names() << " (" << program
+            << " --help tells more)\n";
         return 2;
-    }
-    if (args[0] == "--help" || args[0] == "-h") {
-        usage(out);
-        return 0;
     }
     const Command* command = nullptr;
     for (const Command& c : commands())
         if (c.name == args[0]) command = &c;
-    if (!command) {
-        err << "derovar-cli: unknown command '" << args[0] << "' (try --help)\n";
-        return 2;
-    }
-    if (command->run_raw) {
-        std::vector<std::string> own(args.begin() + 1, args.end());
-        std::vector<char*> argv;
-        for (std::string& a : own) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        out.flush();
-        return command->run_raw(static_cast<int>(own.size()), argv.data());
-    }
+    const std::string who = command != nullptr ? program + " " + command->name : program;
     try {
-        const ParsedArgs parsed = parse_args({args.begin() + 1, args.end()}, command->options);
-        if (parsed.help) {
-            command_help(out, *command);
-            return 0;
+        if (args[0] == "--help" || args[0] == "-h") {
+            print_overview(out);
+        } else if (command == nullptr) {
+            throw UsageError("unknown command '" + args[0] + "', not one of " + command_names());
+        } else {
+            const ParsedArgs parsed = parse_args({args.begin() + 1, args.end()}, command->arguments, command->options);
+            if (parsed.help)
+                print_help(out, *command);
+            else
+                command->run(parsed, out);
         }
-        return command->run(parsed, out);
+        check_written(out);
+        return 0;
     } catch (const UsageError& e) {
-        err << "derovar-cli " << command->name << ": " << e.what() << " (try --help)\n";
+        err << who << ": " << one_line(e.what()) << "\n";
         return 2;
     } catch (const std::exception& e) {
-        err << "derovar-cli " << command->name << ": " << e.what() << "\n";
+        err << who << ": " << one_line(e.what()) << "\n";
         return 1;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The subcommands of derovar-cli. Each lives in its own file and is listed once
-// in commands.cpp; the entry point finds it by name, parses its options and runs it.
+// The subcommands of derovar-cli. Each lives in its own file and declares its
+// arguments and options in one table, from which the entry point parses its
+// command line and prints its help; it is listed once in commands.cpp.
 
 #include "cli/options.h"
 
@@ -12,23 +13,26 @@ namespace derovar::cli {
 
 struct Command {
     std::string name;
-    std::string arguments;  // positional arguments as shown in the usage line
     std::string summary;
+    std::vector<ArgumentSpec> arguments;
     std::vector<OptionSpec> options;
-    // Runs with the parsed command line; returns the exit status. Throws
-    // UsageError for a bad command line and derovar::Error for failed work.
-    int (*run)(const ParsedArgs& args, std::ostream& out) = nullptr;
-    // A command that reads its own arguments (those after its name) and reports
-    // on stdout/stderr itself: 0 done, 1 failed, 2 bad usage.
-    int (*run_raw)(int argc, char** argv) = nullptr;
+    std::string example;  // one whole command line, "derovar-cli NAME ..."
+    // Does the work with a command line that parse_args accepted, writing any
+    // report to `out`. Throws UsageError for a bad value and derovar::Error,
+    // naming the file concerned, for failed work.
+    void (*run)(const ParsedArgs& args, std::ostream& out) = nullptr;
 };
 
 Command segments_command();
 Command render_command();
+Command compose_command();
+Command split_command();
 
 const std::vector<Command>& commands();
 
-// The whole program minus the process: args without the program name.
+// The whole program minus the process: args without the program name. Help
+// goes to `out` (exit 0); a bad command line is one line on `err` (exit 2),
+// failed work one line on `err` (exit 1).
 int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace derovar::cli

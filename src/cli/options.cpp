@@ -1,128 +1,270 @@
 #include "cli/options.h"
 
+#include "cli/named_files.h"
 #include "core/base/errors.h"
 #include "core/files/profile_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <iomanip>
 
 namespace derovar::cli {
 
-ParsedArgs parse_args(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs) {
+std::string OptionSpec::shortest_form() const {
+    std::string form = short_name != 0 ? std::string{'-', short_name} : "--" + name;
+    if (!value_name.empty()) form += " " + value_name;
+    return form;
+}
+
+namespace {
+
+bool is_help(const std::string& a) {
+    return a == "--help" || a == "-h";
+}
+
+const OptionSpec* find_option(const std::vector<OptionSpec>& options, const std::string& a) {
+    for (const OptionSpec& o : options)
+        if (a == "--" + o.name || (o.short_name != 0 && a == std::string{'-', o.short_name})) return &o;
+    return nullptr;
+}
+
+std::string described(const std::string& form, const std::string& help) {
+    return form + ": " + help;
+}
+
+std::string count_of_arguments(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " argument" : " arguments");
+}
+
+void check_arguments(const ParsedArgs& parsed, const std::vector<ArgumentSpec>& arguments) {
+    if (parsed.positional.size() == arguments.size()) return;
+    std::string names;
+    for (const ArgumentSpec& a : arguments) names += (names.empty() ? "" : " ") + a.name;
+    throw UsageError("wants " + count_of_arguments(arguments.size()) + " (" + names + "), got " +
+                     std::to_string(parsed.positional.size()));
+}
+
+void check_required(const ParsedArgs& parsed, const std::vector<OptionSpec>& options) {
+    for (const OptionSpec& o : options) {
+        if (!o.required || parsed.has(o.name) || (!o.unless.empty() && parsed.has(o.unless))) continue;
+        const std::string names = (o.short_name != 0 ? std::string{'-', o.short_name} + "/" : "") + "--" + o.name;
+        std::string text = "missing " + described(names + " " + o.value_name, o.help);
+        if (!o.unless.empty()) text += " (needed unless --" + o.unless + " is given)";
+        throw UsageError(text);
+    }
+}
+
+std::string wanted(const std::string& option, const ParsedArgs::Given& given, const std::string& what) {
+    return "--" + option + " wants " + given.value_name + " (" + what + "), got '" + given.text + "'";
+}
+
+std::string range_text(std::int64_t low, std::int64_t high) {
+    return "from " + std::to_string(low) + " to " + std::to_string(high);
+}
+
+}  // namespace
+
+ParsedArgs parse_args(const std::vector<std::string>& args, const std::vector<ArgumentSpec>& arguments,
+                      const std::vector<OptionSpec>& options) {
     ParsedArgs parsed;
+    for (const std::string& a : args) {
+        if (a == "--") break;
+        if (is_help(a)) {
+            parsed.help = true;
+            return parsed;
+        }
+    }
+    bool only_positional = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            parsed.help = true;
-            continue;
-        }
-        if (a.rfind("--", 0) != 0 || a.size() == 2) {
-            if (a.size() > 1 && a[0] == '-') throw UsageError("unknown option " + a);
+        // A lone "-" is a file name by custom (and fails as one if it is used so).
+        if (only_positional || a.size() < 2 || a[0] != '-') {
             parsed.positional.push_back(a);
             continue;
         }
-        const std::string name = a.substr(2);
-        const OptionSpec* option = nullptr;
-        for (const OptionSpec& s : specs)
-            if (s.name == name) option = &s;
-        if (option == nullptr) throw UsageError("unknown option " + a);
-        std::string value = "1";  // a switch, when the option names no value
+        if (a == "--") {
+            only_positional = true;
+            continue;
+        }
+        const OptionSpec* option = find_option(options, a);
+        if (option == nullptr) throw UsageError("unknown option " + a + " (--help lists the options)");
+        std::string value = "1";
         if (!option->value_name.empty()) {
-            if (i + 1 >= args.size()) throw UsageError("option " + a + " needs a value");
+            if (i + 1 >= args.size())
+                throw UsageError(a + " needs a value " + described(option->value_name, option->help));
             value = args[++i];
         }
-        if (!parsed.values.emplace(name, value).second) throw UsageError("option " + a + " given twice");
+        if (!parsed.options.emplace(option->name, ParsedArgs::Given{value, option->value_name}).second)
+            throw UsageError("--" + option->name + " given twice");
     }
+    check_arguments(parsed, arguments);
+    check_required(parsed, options);
     return parsed;
 }
 
-void print_options(std::ostream& out, const std::vector<OptionSpec>& specs) {
-    for (const OptionSpec& s : specs) {
-        const std::string left = "--" + s.name + " " + s.value_name;
-        out << "  " << std::left << std::setw(22) << left << " " << s.help << "\n";
-    }
-    out << "  " << std::left << std::setw(22) << "--help" << " " << "this text\n";
+std::int64_t ParsedArgs::integer(const std::string& name, std::int64_t low, std::int64_t high) const {
+    const Given& given = options.at(name);
+    const auto v = parse_decimal_in_range(given.text, low, high);
+    if (!v) throw UsageError(wanted(name, given, "an integer " + range_text(low, high)));
+    return *v;
 }
 
-std::int64_t parse_integer(const std::string& text, std::int64_t low, std::int64_t high) {
+long double ParsedArgs::real(const std::string& name) const {
+    const Given& given = options.at(name);
+    const auto v = parse_c_real(given.text);
+    if (!v) throw UsageError(wanted(name, given, "a real number such as 0.5 or -1e-3"));
+    return *v;
+}
+
+std::pair<std::int64_t, std::int64_t> ParsedArgs::integer_pair(const std::string& name, char separator,
+                                                               std::int64_t low, std::int64_t high) const {
+    const Given& given = options.at(name);
+    const auto v = parse_decimal_pair(given.text, separator, low, high);
+    if (!v) throw UsageError(wanted(name, given, "two integers " + range_text(low, high)));
+    return *v;
+}
+
+std::string synopsis(const std::vector<ArgumentSpec>& arguments, const std::vector<OptionSpec>& options) {
+    std::string line;
+    auto add = [&line](const std::string& part) { line += (line.empty() ? "" : " ") + part; };
+    for (const ArgumentSpec& a : arguments) add(a.name);
+    std::vector<std::string> alternatives_done;
+    for (const OptionSpec& o : options) {
+        if (!o.required) continue;
+        if (o.unless.empty()) {
+            add(o.shortest_form());
+            continue;
+        }
+        if (std::find(alternatives_done.begin(), alternatives_done.end(), o.unless) != alternatives_done.end())
+            continue;
+        alternatives_done.push_back(o.unless);
+        std::string group;
+        for (const OptionSpec& p : options)
+            if (p.required && p.unless == o.unless) group += p.shortest_form() + " ";
+        const OptionSpec* other = find_option(options, "--" + o.unless);
+        add("(" + group + "| " + (other ? other->shortest_form() : "--" + o.unless) + ")");
+    }
+    add("[options]");
+    return line;
+}
+
+void print_arguments_and_options(std::ostream& out, const std::vector<ArgumentSpec>& arguments,
+                                 const std::vector<OptionSpec>& options) {
+    std::vector<std::pair<std::string, std::string>> argument_rows, option_rows;
+    for (const ArgumentSpec& a : arguments) argument_rows.emplace_back(a.name, a.help);
+    for (const OptionSpec& o : options) {
+        // Long names line up whether or not there is a short one in front.
+        std::string left = o.short_name != 0 ? std::string{'-', o.short_name} + ", " : "    ";
+        left += "--" + o.name;
+        if (!o.value_name.empty()) left += " " + o.value_name;
+        std::string help = o.help;
+        if (o.required) help += o.unless.empty() ? " (required)" : " (required unless --" + o.unless + ")";
+        option_rows.emplace_back(left, help);
+    }
+    option_rows.emplace_back("-h, --help", "this text");
+
+    std::size_t width = 0;
+    for (const auto* rows : {&argument_rows, &option_rows})
+        for (const auto& row : *rows) width = std::max(width, row.first.size());
+    auto print = [&](const char* title, const std::vector<std::pair<std::string, std::string>>& rows) {
+        if (rows.empty()) return;
+        out << title << "\n";
+        for (const auto& [left, help] : rows)
+            out << "  " << left << std::string(width - left.size() + 2, ' ') << help << "\n";
+    };
+    print("Arguments:", argument_rows);
+    if (!argument_rows.empty()) out << "\n";
+    print("Options:", option_rows);
+}
+
+std::optional<std::int64_t> parse_decimal_in_range(std::string_view text, std::int64_t low, std::int64_t high) {
+    // from_chars takes a '-' but not a '+'.
+    if (!text.empty() && text[0] == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text[0] == '-') return std::nullopt;
+    }
     std::int64_t v = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-    if (text.empty() || ec != std::errc() || ptr != end || v < low || v > high)
-        throw Error(errors::not_valid_integer(text));
+    if (text.empty() || ec != std::errc() || ptr != end || v < low || v > high) return std::nullopt;
     return v;
 }
 
-long double parse_real(const std::string& text) {
+std::optional<long double> parse_c_real(const std::string& text) {
     // strtold follows the C locale, which nothing in this program changes.
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
     errno = 0;
     char* end = nullptr;
     const long double v = std::strtold(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || std::isspace(static_cast<unsigned char>(text[0])))
-        throw Error(errors::not_valid_float(text));
+    if (end != text.c_str() + text.size() || errno == ERANGE) return std::nullopt;
     return v;
 }
 
-std::vector<OptionSpec> geometry_options() {
+std::optional<std::pair<std::int64_t, std::int64_t>> parse_decimal_pair(std::string_view text, char separator,
+                                                                        std::int64_t low, std::int64_t high) {
+    const auto at = text.find(separator);
+    if (at == std::string_view::npos) return std::nullopt;
+    const auto first = parse_decimal_in_range(text.substr(0, at), low, high);
+    const auto second = parse_decimal_in_range(text.substr(at + 1), low, high);
+    if (!first || !second) return std::nullopt;
+    return std::pair{*first, *second};
+}
+
+std::vector<OptionSpec> geometry_options(bool size_required) {
     return {
         {"users", "FILE", "take eyes, screen, offset and factor from this profile file (users.set)"},
         {"user", "N", "index of the profile in --users (default 0)"},
-        {"eye", "CM", "distance between the eyes"},
-        {"screen", "CM", "distance from the eyes to the screen"},
+        {.name = "eye", .value_name = "CM", .help = "distance between the eyes", .required = true, .unless = "users"},
+        {.name = "screen",
+         .value_name = "CM",
+         .help = "distance from the eyes to the screen",
+         .required = true,
+         .unless = "users"},
         {"vert", "CM", "vertical offset of the eyes (default 0)"},
         {"persp", "F", "perspective factor, 0 = none (default 0)"},
         {"perspective-pens", "0|1", "thin the pens of distant figures by the factor (default 0)"},
-        {"ppcm", "N", "screen pixels per centimetre"},
-        {"size", "WxH", "size of the anaglyph view in pixels"},
+        {.name = "ppcm", .value_name = "N", .help = "screen pixels per centimetre", .required = true},
+        {.name = "size",
+         .value_name = "WxH",
+         .help = size_required ? "size of the anaglyph view in pixels"
+                               : "size of the anaglyph view in pixels (default 0x0)",
+         .required = size_required},
     };
 }
 
-ViewerInputs geometry_from(const ParsedArgs& args, bool size_required) {
+ViewerInputs geometry_from(const ParsedArgs& args) {
     const bool from_profile = args.has("users");
     if (from_profile) {
         for (const char* own : {"eye", "screen", "vert", "persp"})
             if (args.has(own)) throw UsageError(std::string("--") + own + " cannot be combined with --users");
-    } else {
-        if (args.has("user")) throw UsageError("--user needs --users");
-        for (const char* needed : {"eye", "screen"})
-            if (!args.has(needed)) throw UsageError(std::string("missing --") + needed + " (or --users)");
+    } else if (args.has("user")) {
+        throw UsageError("--user needs --users");
     }
-    if (!args.has("ppcm")) throw UsageError("missing --ppcm");
-    if (size_required && !args.has("size")) throw UsageError("missing --size");
 
     ViewerInputs in;
     if (from_profile) {
         const std::string& file = args.value("users");
-        std::vector<r_user> users;
-        try {
-            users = load_users(file);
-        } catch (const Error& e) {
-            throw Error(file + ": " + e.what());
-        }
-        const std::int64_t index = args.has("user") ? parse_integer(args.value("user"), INT32_MIN, INT32_MAX) : 0;
-        if (index < 0 || index >= static_cast<std::int64_t>(users.size()))
+        const std::int64_t index = args.has("user") ? args.integer("user", 0, INT32_MAX) : 0;
+        const std::vector<r_user> users = on_file(file, [&] { return load_users(file); });
+        if (index >= static_cast<std::int64_t>(users.size()))
             throw Error(file + " has no profile " + std::to_string(index) + " (it holds " +
                         std::to_string(users.size()) + ")");
         in = viewer_inputs(users[static_cast<std::size_t>(index)], 0, 0, 0, false);
     } else {
-        in.eye_distance = static_cast<std::int32_t>(parse_integer(args.value("eye"), INT32_MIN, INT32_MAX));
+        in.eye_distance = static_cast<std::int32_t>(args.integer("eye", INT32_MIN, INT32_MAX));
         // A distance typed as a negative number keeps its 32-bit pattern, as in a profile.
-        in.screen_distance = static_cast<std::uint32_t>(parse_integer(args.value("screen"), INT32_MIN, UINT32_MAX));
-        if (args.has("vert"))
-            in.vert_offset = static_cast<std::int32_t>(parse_integer(args.value("vert"), INT32_MIN, INT32_MAX));
-        if (args.has("persp")) in.persp_factor = parse_real(args.value("persp"));
+        in.screen_distance = static_cast<std::uint32_t>(args.integer("screen", INT32_MIN, UINT32_MAX));
+        if (args.has("vert")) in.vert_offset = static_cast<std::int32_t>(args.integer("vert", INT32_MIN, INT32_MAX));
+        if (args.has("persp")) in.persp_factor = args.real("persp");
     }
-    if (args.has("perspective-pens")) in.perspective = parse_integer(args.value("perspective-pens"), 0, 1) == 1;
-    in.ppcm = static_cast<std::uint32_t>(parse_integer(args.value("ppcm"), 0, UINT32_MAX));
+    if (args.has("perspective-pens")) in.perspective = args.integer("perspective-pens", 0, 1) == 1;
+    in.ppcm = static_cast<std::uint32_t>(args.integer("ppcm", 0, UINT32_MAX));
     if (args.has("size")) {
-        const std::string& s = args.value("size");
-        const auto x = s.find('x');
-        if (x == std::string::npos) throw UsageError("--size wants WxH, got '" + s + "'");
-        in.width = static_cast<std::int32_t>(parse_integer(s.substr(0, x), 0, INT32_MAX));
-        in.height = static_cast<std::int32_t>(parse_integer(s.substr(x + 1), 0, INT32_MAX));
+        const auto [w, h] = args.integer_pair("size", 'x', 0, INT32_MAX);
+        in.width = static_cast<std::int32_t>(w);
+        in.height = static_cast<std::int32_t>(h);
     }
     return in;
 }

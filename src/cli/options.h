@@ -1,57 +1,106 @@
 #pragma once
-// The command line of derovar-cli: "--name value" options and positional
-// arguments, checked against the options a subcommand declares, plus the
-// options every rendering subcommand shares (the viewing geometry).
+// The command line of derovar-cli: positional arguments and options, checked
+// against the ones a subcommand declares, plus the options every rendering
+// subcommand shares (the viewing geometry). Every mistake is a UsageError whose
+// text names the argument or option and what it accepts.
 
 #include "core/stereo/geometry.h"
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace derovar::cli {
 
-// A mistake in the command line; reported with the usage hint, exit status 2.
+// A mistake in the command line; reported in one line, exit status 2.
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+struct ArgumentSpec {
+    std::string name;  // as shown in the usage line, e.g. "SCENE.obj_i"
+    std::string help;
 };
 
 struct OptionSpec {
     std::string name;        // without the leading "--"
     std::string value_name;  // shown in the help, e.g. "CM"; empty for a switch without a value
     std::string help;
+    char short_name = 0;  // "-o" for 'o'; 0 for none
+    bool required = false;
+    // With `required`: the option that may stand in for this one (the profile
+    // file for the plain eye and screen values); empty when nothing can.
+    std::string unless{};
+
+    // "--name VALUE", or "-o VALUE" where there is a short name.
+    [[nodiscard]] std::string shortest_form() const;
 };
 
 struct ParsedArgs {
-    std::map<std::string, std::string> values;
+    struct Given {
+        std::string text;        // "1" for a switch
+        std::string value_name;  // from the option's declaration, for messages
+    };
+    std::map<std::string, Given> options;  // by long name
     std::vector<std::string> positional;
     bool help = false;
 
-    [[nodiscard]] bool has(const std::string& name) const { return values.count(name) != 0; }
-    [[nodiscard]] const std::string& value(const std::string& name) const { return values.at(name); }
+    [[nodiscard]] bool has(const std::string& name) const { return options.count(name) != 0; }
+    [[nodiscard]] const std::string& value(const std::string& name) const { return options.at(name).text; }
+
+    // The value of a given option read as a number; anything else is a
+    // UsageError such as "--vert wants CM (an integer from -2147483648 to
+    // 2147483647), got '1.5'".
+    [[nodiscard]] std::int64_t integer(const std::string& name, std::int64_t low, std::int64_t high) const;
+    [[nodiscard]] long double real(const std::string& name) const;
+    // Two integers joined by `separator`, each within [low, high]: "345x283", "3,-2".
+    [[nodiscard]] std::pair<std::int64_t, std::int64_t> integer_pair(const std::string& name, char separator,
+                                                                     std::int64_t low, std::int64_t high) const;
 };
 
-// Every option takes one value, except switches (no value name), which read as
-// "1" when given; "--help" (or "-h") may appear anywhere. An
-// unknown or repeated option, or one without its value, is a UsageError.
-ParsedArgs parse_args(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
+// Reads `args` (those after the subcommand's name). "--help" or "-h" anywhere
+// before a "--" only sets `help`, and nothing else is checked. Otherwise every
+// option takes one value (the next argument, whatever it looks like), except
+// switches, which read as "1"; after "--" everything is positional. An unknown,
+// repeated or valueless option, a wrong number of positional arguments or a
+// missing required option is a UsageError.
+ParsedArgs parse_args(const std::vector<std::string>& args, const std::vector<ArgumentSpec>& arguments,
+                      const std::vector<OptionSpec>& options);
 
-void print_options(std::ostream& out, const std::vector<OptionSpec>& specs);
+// The usage line after "derovar-cli NAME": the arguments, then the required
+// options, those that may stand in for each other as "(--eye CM --screen CM |
+// --users FILE)", and "[options]" for the rest.
+std::string synopsis(const std::vector<ArgumentSpec>& arguments, const std::vector<OptionSpec>& options);
+// The "Arguments:" and "Options:" sections of a help text, "--help" included;
+// each required option is marked "(required)" or "(required unless --OTHER)".
+void print_arguments_and_options(std::ostream& out, const std::vector<ArgumentSpec>& arguments,
+                                 const std::vector<OptionSpec>& options);
 
-// Whole-text numbers; anything else throws Error with the standard
-// "'%s' is not a valid integer value" / "... floating point value" text.
-std::int64_t parse_integer(const std::string& text, std::int64_t low, std::int64_t high);
-long double parse_real(const std::string& text);
+// A whole decimal integer, optionally signed ("-12", "+7"), within [low, high];
+// no spaces, no other bases. nullopt for anything else.
+std::optional<std::int64_t> parse_decimal_in_range(std::string_view text, std::int64_t low, std::int64_t high);
+// A whole real number as C's strtold reads it in the "C" locale ("0.5", "-1e3",
+// "inf"), without leading spaces; nullopt for anything else, or out of range.
+std::optional<long double> parse_c_real(const std::string& text);
+// Two parse_decimal_in_range numbers joined by one `separator`.
+std::optional<std::pair<std::int64_t, std::int64_t>> parse_decimal_pair(std::string_view text, char separator,
+                                                                        std::int64_t low, std::int64_t high);
 
 // The viewing geometry: a profile (--users FILE, --user N) or the plain values
 // (--eye, --screen, --vert, --persp), plus --ppcm, --size, --perspective-pens.
-std::vector<OptionSpec> geometry_options();
-// Needs --ppcm and either --users (profile --user, default 0) or --eye and
-// --screen (--vert and --persp default to 0); --size defaults to 0x0 unless
-// size_required. A missing file or profile throws Error naming the file.
-ViewerInputs geometry_from(const ParsedArgs& args, bool size_required);
+// --ppcm is required, --eye and --screen unless --users; --size when size_required.
+std::vector<OptionSpec> geometry_options(bool size_required);
+// The geometry from options parsed against geometry_options(): --vert and
+// --persp default to 0, --user to 0, --size to 0x0. Plain values combined with
+// --users are a UsageError; an unreadable profile file or a missing profile
+// throws Error naming the file.
+ViewerInputs geometry_from(const ParsedArgs& args);
 
 }  // namespace derovar::cli

@@ -1,40 +1,53 @@
 // derovar-cli render: the whole render of a scene, as "create picture" does it,
 // written as five 24-bit BMP files.
 
-#include "cli/commands.h"
-#include "core/base/file_path.h"
-#include "core/files/picture_file.h"
-#include "core/base/errors.h"
 #include "core/stereo/render.h"
+#include "cli/commands.h"
+#include "cli/named_files.h"
+#include "core/base/errors.h"
 #include "core/files/scene_file.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace derovar::cli {
 
 namespace {
 
+QtMessageHandler qt_own_handler = nullptr;
+
+// Qt's notes about the platform (no runtime folder, a font fallback) would land
+// between the tool's own lines on stderr, where an error is one line; only what
+// Qt itself calls critical gets through.
+void pass_critical_only(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && qt_own_handler != nullptr) qt_own_handler(type, context, text);
+}
+
 // Labels need the platform's fonts; no window is ever shown.
 void ensure_font_system() {
     if (QGuiApplication::instance() != nullptr) return;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qt_own_handler = qInstallMessageHandler(&pass_critical_only);
     static int argc = 1;
     static char name[] = "derovar-cli";
     static char* argv[] = {name, nullptr};
     static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
 }
 
-void write_picture(const Raster& picture, const QString& path) { write_bmp(native_path(path), picture); }
+// The folder and any missing folders above it; an empty name is the current folder.
+void make_folder(const std::string& dir) {
+    if (dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) throw Error(dir + ": " + errors::from_errno(ec.value(), dir));
+}
 
-int run_render(const ParsedArgs& args, std::ostream& out) {
-    if (args.positional.size() != 1) throw UsageError("needs exactly one scene file");
-    if (!args.has("out")) throw UsageError("missing --out");
+void run_render(const ParsedArgs& args, std::ostream&) {
     RenderOptions o;
-    o.viewer = geometry_from(args, true);
+    o.viewer = geometry_from(args);
     if (args.has("perspective")) o.viewer.perspective = true;
     o.depth_coded = !args.has("plain");
     if (args.has("background")) {
@@ -42,42 +55,46 @@ int run_render(const ParsedArgs& args, std::ostream& out) {
         if (b != "black" && b != "white") throw UsageError("--background wants black or white, got '" + b + "'");
         o.black_background = b == "black";
     }
-    if (args.has("dpi")) o.ppi = static_cast<double>(parse_integer(args.value("dpi"), 1, 100000));
+    if (args.has("dpi")) o.ppi = static_cast<double>(args.integer("dpi", 1, 100000));
 
+    const std::string& scene = args.positional[0];
     a_pole_s objects;
-    try {
-        load_objects(objects, args.positional[0]);
-    } catch (const Error& e) {
-        throw Error(args.positional[0] + ": " + e.what());
-    }
+    on_file(scene, [&] { load_objects(objects, scene); });
+    // A folder that cannot be made fails before the render, not after it.
+    const std::string& dir = args.value("out");
+    make_folder(dir);
     ensure_font_system();
     RenderProgress quiet;
     const RenderResult r = render_scene(objects, o, quiet);
 
-    const QDir dir(QString::fromStdString(args.value("out")));
-    if (!dir.exists() && !QDir().mkpath(dir.path())) throw Error(errors::cannot_create_file(dir.path().toStdString()));
-    write_picture(r.anaglyph, dir.filePath(QStringLiteral("anaglyph.bmp")));
-    write_picture(r.left, dir.filePath(QStringLiteral("left.bmp")));
-    write_picture(r.right, dir.filePath(QStringLiteral("right.bmp")));
-    write_picture(r.flat, dir.filePath(QStringLiteral("flat.bmp")));
-    write_picture(r.depth_map, dir.filePath(QStringLiteral("depth.bmp")));
-    return out ? 0 : 1;
+    const std::filesystem::path folder(dir);
+    write_picture_file((folder / "anaglyph.bmp").string(), r.anaglyph);
+    write_picture_file((folder / "left.bmp").string(), r.left);
+    write_picture_file((folder / "right.bmp").string(), r.right);
+    write_picture_file((folder / "flat.bmp").string(), r.flat);
+    write_picture_file((folder / "depth.bmp").string(), r.depth_map);
 }
 
 }  // namespace
 
 Command render_command() {
-    std::vector<OptionSpec> options = geometry_options();
-    options.push_back({"out", "DIR", "folder for anaglyph.bmp, left.bmp, right.bmp, flat.bmp, depth.bmp"});
+    std::vector<OptionSpec> options = geometry_options(true);
+    options.push_back({.name = "out",
+                       .value_name = "DIR",
+                       .help = "folder for anaglyph.bmp, left.bmp, right.bmp, flat.bmp, depth.bmp, made if missing",
+                       .required = true});
     options.push_back({"plain", "", "draw in plain black instead of with depth codes"});
     options.push_back({"perspective", "", "thin the pens of distant figures (same as --perspective-pens 1)"});
     options.push_back({"background", "black|white", "background of the pictures (default white)"});
-    options.push_back({"dpi", "N", "screen pixels per inch, for the height of labels (default 96)"});
-    return {"render", "SCENE.obj_i",
+    options.push_back({"dpi", "N", "screen pixels per inch, for the height of labels, 1 to 100000 (default 96)"});
+    return {"render",
             "Renders a scene as the window's \"create picture\" does and writes the anaglyph, the\n"
             "left, right and flat pictures and the depth map (each pixel's value its depth code) as\n"
             "24-bit BMP files.",
-            options, &run_render};
+            {{"SCENE.obj_i", "the scene file"}},
+            options,
+            "derovar-cli render data/default.obj_i --out /tmp/demo --eye 6 --screen 60 --ppcm 38 --size 800x600",
+            &run_render};
 }
 
 }  // namespace derovar::cli

@@ -2,27 +2,21 @@
 // would paint for a scene, one per line, nearest first.
 
 #include "cli/commands.h"
+#include "cli/named_files.h"
+#include "core/files/scene_file.h"
 #include "core/stereo/depth_order.h"
-#include "core/base/errors.h"
 #include "core/stereo/figures.h"
 #include "core/stereo/geometry.h"
-#include "core/files/scene_file.h"
 
 namespace derovar::cli {
 
 namespace {
 
-int run_segments(const ParsedArgs& args, std::ostream& out) {
-    if (args.positional.size() != 1) throw UsageError("needs exactly one scene file");
-    const ViewerInputs inputs = geometry_from(args, false);
-    const StereoGeometry g = make_geometry(inputs);
-
+void run_segments(const ParsedArgs& args, std::ostream& out) {
+    const StereoGeometry g = make_geometry(geometry_from(args));
+    const std::string& scene = args.positional[0];
     a_pole_s objects;
-    try {
-        load_objects(objects, args.positional[0]);
-    } catch (const Error& e) {
-        throw Error(args.positional[0] + ": " + e.what());
-    }
+    on_file(scene, [&] { load_objects(objects, scene); });
     figure_list segments = build_segments(assemble_figures(objects), g.view_distance);
     sort_segments(segments);
 
@@ -36,16 +30,18 @@ int run_segments(const ParsedArgs& args, std::ostream& out) {
         line += '\n';
         out << line;
     }
-    return out ? 0 : 1;
 }
 
 }  // namespace
 
 Command segments_command() {
-    return {"segments", "SCENE.obj_i",
+    return {"segments",
             "Prints the depth-sorted segments of a scene (points, one-unit line slices, labels) as\n"
             "'kind x1 x2 x3 y1 y2 y3 z1 z2 z3', one per line, ascending by depth z1.",
-            geometry_options(), &run_segments};
+            {{"SCENE.obj_i", "the scene file"}},
+            geometry_options(false),
+            "derovar-cli segments data/default.obj_i --users data/users.set --user 0 --ppcm 38 --size 345x283",
+            &run_segments};
 }
 
 }  // namespace derovar::cli

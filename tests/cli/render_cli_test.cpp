@@ -2,6 +2,7 @@
 #include "core/stereo/render.h"
 #include "core/files/scene_file.h"
 
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -79,7 +80,31 @@ TEST_F(RenderCli, WritesTheFivePicturesOfTheSameRender) {
 
 TEST_F(RenderCli, RejectsABadBackground) {
     EXPECT_EQ(run({"--background", "grey"}), 2);
-    EXPECT_NE(err_.str().find("--background"), std::string::npos);
+    EXPECT_EQ(err_.str(), "derovar-cli render: --background wants black or white, got 'grey'\n");
+}
+
+TEST_F(RenderCli, FailedWorkNamesTheFileConcerned) {
+    const std::vector<std::string> geometry{"--eye", "6", "--screen", "60", "--ppcm", "38", "--size", "34x28"};
+    auto render = [&](const std::string& scene, const std::string& out) {
+        std::vector<std::string> v{"render", scene, "--out", out};
+        v.insert(v.end(), geometry.begin(), geometry.end());
+        std::ostringstream out_text, err;
+        const int status = cli::run_cli(v, out_text, err);
+        EXPECT_EQ(out_text.str(), "");
+        return std::pair{status, err.str()};
+    };
+    const std::string gone = dir_.filePath("gone.obj_i").toStdString();
+    EXPECT_EQ(render(gone, out_dir()), std::pair(1, "derovar-cli render: " + gone + ": File not found\n"));
+    // A folder that cannot be made: its name is taken by a file.
+    EXPECT_EQ(render(scene_, scene_), std::pair(1, "derovar-cli render: " + scene_ + ": Invalid filename\n"));
+    // Each picture in turn cannot be written, a folder being in its place.
+    for (const char* name : {"anaglyph.bmp", "left.bmp", "right.bmp", "flat.bmp", "depth.bmp"}) {
+        const QString blocked = dir_.filePath(QStringLiteral("out/") + QLatin1String(name));
+        ASSERT_TRUE(QDir().mkpath(blocked));
+        EXPECT_EQ(render(scene_, out_dir()),
+                  std::pair(1, "derovar-cli render: " + blocked.toStdString() + ": File access denied\n"));
+        ASSERT_TRUE(QDir(blocked).removeRecursively());
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "cli/commands.h"
+#include "cli/cli_run.h"
 #include "core/files/profile_file.h"
 #include "core/files/scene_file.h"
 
@@ -11,17 +11,6 @@
 using namespace derovar;
 
 namespace {
-
-struct CliResult {
-    int status;
-    std::string out, err;
-};
-
-CliResult run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = cli::run_cli(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 class SegmentsCli : public testing::Test {
 protected:
@@ -89,49 +78,82 @@ TEST_F(SegmentsCli, ViewDistanceDecidesWhatIsDrawn) {
 }
 
 TEST_F(SegmentsCli, BadCommandLinesAndFilesFailWithOneLine) {
+    const std::string commands = "segments, render, compose, split";
     const struct {
         const char* desc;
         std::vector<std::string> args;
         int status;
-        std::string err_part;
+        std::string err;  // the whole of it
     } cases[] = {
-        {"no command", {}, 2, "usage: derovar-cli"},
-        {"unknown command", {"draw"}, 2, "unknown command 'draw'"},
-        {"missing geometry", {"segments", scene_, "--eye", "6"}, 2, "missing --screen"},
-        {"profile and plain values", {"segments", scene_, "--users", users_, "--eye", "6", "--ppcm", "38"}, 2,
-         "--eye cannot be combined with --users"},
-        {"no such profile", {"segments", scene_, "--users", users_, "--user", "2", "--ppcm", "38"}, 1,
-         "has no profile 2 (it holds 2)"},
-        {"missing profile file", {"segments", scene_, "--users", users_ + ".gone", "--ppcm", "38"}, 1,
-         "users.set.gone: File not found"},
-        {"unknown option", args({"--colour", "red"}), 2, "unknown option --colour"},
-        {"option without value", args({"--size"}), 2, "needs a value"},
-        {"not a number", args({"--vert", "1.5"}), 1, "'1.5' is not a valid integer value"},
-        {"bad factor", args({"--persp", "x"}), 1, "'x' is not a valid floating point value"},
-        {"bad size", args({"--size", "345"}), 2, "--size wants WxH"},
-        {"no scene", {"segments", "--eye", "6", "--screen", "60", "--ppcm", "38"}, 2, "exactly one scene file"},
+        {"no command",
+         {},
+         2,
+         "usage: derovar-cli COMMAND [options], COMMAND one of " + commands + " (derovar-cli --help tells more)"},
+        {"unknown command", {"draw"}, 2, "derovar-cli: unknown command 'draw', not one of " + commands},
+        {"missing geometry",
+         {"segments", scene_, "--eye", "6"},
+         2,
+         "derovar-cli segments: missing --screen CM: distance from the eyes to the screen (needed unless --users "
+         "is given)"},
+        {"missing ppcm",
+         {"segments", scene_, "--users", users_},
+         2,
+         "derovar-cli segments: missing --ppcm N: screen pixels per centimetre"},
+        {"profile and plain values",
+         {"segments", scene_, "--users", users_, "--eye", "6", "--ppcm", "38"},
+         2,
+         "derovar-cli segments: --eye cannot be combined with --users"},
+        {"profile without file", args({"--user", "1"}), 2, "derovar-cli segments: --user needs --users"},
+        {"negative profile",
+         {"segments", scene_, "--users", users_, "--user", "-1", "--ppcm", "38"},
+         2,
+         "derovar-cli segments: --user wants N (an integer from 0 to 2147483647), got '-1'"},
+        {"no such profile",
+         {"segments", scene_, "--users", users_, "--user", "2", "--ppcm", "38"},
+         1,
+         "derovar-cli segments: " + users_ + " has no profile 2 (it holds 2)"},
+        {"missing profile file",
+         {"segments", scene_, "--users", users_ + ".gone", "--ppcm", "38"},
+         1,
+         "derovar-cli segments: " + users_ + ".gone: File not found"},
+        {"unknown option", args({"--colour", "red"}), 2,
+         "derovar-cli segments: unknown option --colour (--help lists the options)"},
+        {"option without value", args({"--size"}), 2,
+         "derovar-cli segments: --size needs a value WxH: size of the anaglyph view in pixels (default 0x0)"},
+        {"option twice", args({"--eye", "7"}), 2, "derovar-cli segments: --eye given twice"},
+        {"not a number", args({"--vert", "1.5"}), 2,
+         "derovar-cli segments: --vert wants CM (an integer from -2147483648 to 2147483647), got '1.5'"},
+        {"number out of range",
+         {"segments", scene_, "--eye", "6", "--screen", "4294967296", "--ppcm", "38"},
+         2,
+         "derovar-cli segments: --screen wants CM (an integer from -2147483648 to 4294967295), got '4294967296'"},
+        {"bad factor", args({"--persp", "x"}), 2,
+         "derovar-cli segments: --persp wants F (a real number such as 0.5 or -1e-3), got 'x'"},
+        {"bad switch value", args({"--perspective-pens", "2"}), 2,
+         "derovar-cli segments: --perspective-pens wants 0|1 (an integer from 0 to 1), got '2'"},
+        {"bad size", args({"--size", "345"}), 2,
+         "derovar-cli segments: --size wants WxH (two integers from 0 to 2147483647), got '345'"},
+        {"no scene",
+         {"segments", "--eye", "6", "--screen", "60", "--ppcm", "38"},
+         2,
+         "derovar-cli segments: wants 1 argument (SCENE.obj_i), got 0"},
+        {"two scenes", args({scene_}), 2, "derovar-cli segments: wants 1 argument (SCENE.obj_i), got 2"},
         {"missing file",
          {"segments", "/nonexistent/dir/x.obj_i", "--eye", "6", "--screen", "60", "--ppcm", "38"},
          1,
-         "/nonexistent/dir/x.obj_i: Invalid filename"},
+         "derovar-cli segments: /nonexistent/dir/x.obj_i: Invalid filename"},
     };
     for (const auto& c : cases) {
         const CliResult r = run(c.args);
         EXPECT_EQ(r.status, c.status) << c.desc;
-        EXPECT_NE(r.err.find(c.err_part), std::string::npos) << c.desc << ": " << r.err;
-        if (!c.args.empty()) {
-            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.desc << ": one line";
-        }
+        EXPECT_EQ(r.err, c.err + "\n") << c.desc;
         EXPECT_EQ(r.out, "") << c.desc;
     }
 }
 
-TEST(Cli, HelpDocumentsEveryOption) {
-    const CliResult top = run({"--help"});
-    EXPECT_EQ(top.status, 0);
-    EXPECT_NE(top.out.find("segments"), std::string::npos);
-    const CliResult r = run({"segments", "--help"});
-    EXPECT_EQ(r.status, 0);
-    for (const cli::OptionSpec& o : cli::segments_command().options)
-        EXPECT_NE(r.out.find("--" + o.name + " " + o.value_name), std::string::npos) << o.name;
+TEST_F(SegmentsCli, AnOutputThatCannotBeWrittenIsFailedWork) {
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    EXPECT_EQ(cli::run_cli(args({}), out, err), 1);
+    EXPECT_EQ(err.str(), "derovar-cli segments: standard output: cannot be written\n");
 }

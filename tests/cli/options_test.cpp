@@ -1,0 +1,61 @@
+// The number forms that the command line accepts, at their edges.
+
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace derovar::cli;
+
+namespace {
+
+TEST(CliNumbers, DecimalsInRange) {
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> want;
+    } cases[] = {
+        {"0", 0},
+        {"-12", -12},
+        {"+7", 7},
+        {"-0", 0},
+        {"100", 100},
+        {"-100", -100},
+        {"101", std::nullopt},
+        {"-101", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"+-1", std::nullopt},
+        {"--1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1.5", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e2", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_decimal_in_range(c.text, -100, 100), c.want) << "'" << c.text << "'";
+    EXPECT_EQ(parse_decimal_in_range("4294967295", 0, UINT32_MAX), 4294967295);
+    EXPECT_EQ(parse_decimal_in_range("-9223372036854775808", INT64_MIN, INT64_MAX), INT64_MIN);
+}
+
+TEST(CliNumbers, PairsShareTheDecimalRules) {
+    using Pair = std::pair<std::int64_t, std::int64_t>;
+    EXPECT_EQ(parse_decimal_pair("345x283", 'x', 0, 1000), Pair(345, 283));
+    EXPECT_EQ(parse_decimal_pair("3,-2", ',', -5, 5), Pair(3, -2));
+    EXPECT_EQ(parse_decimal_pair("+3,+0", ',', -5, 5), Pair(3, 0));
+    for (const char* bad : {"3", "3,", ",3", "3,4,5", "3x4", "6,0", "0,-6", " 3,4", "3, 4", ""})
+        EXPECT_EQ(parse_decimal_pair(bad, ',', -5, 5), std::nullopt) << "'" << bad << "'";
+}
+
+TEST(CliNumbers, RealsAsCReadsThem) {
+    EXPECT_EQ(parse_c_real("0.5"), 0.5L);
+    EXPECT_EQ(parse_c_real("-1e3"), -1000.0L);
+    EXPECT_EQ(parse_c_real("7"), 7.0L);
+    EXPECT_TRUE(std::isinf(*parse_c_real("inf")));
+    for (const char* bad : {"", "x", " 1", "1 ", "1,5", "1e99999", "0.5x"})
+        EXPECT_EQ(parse_c_real(bad), std::nullopt) << "'" << bad << "'";
+}
+
+}  // namespace

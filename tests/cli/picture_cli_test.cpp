@@ -1,0 +1,174 @@
+// compose and split against the core's recompose and split_eye on the same files.
+
+#include "cli/cli_run.h"
+#include "core/files/picture_file.h"
+#include "core/stereo/recompose.h"
+#include "support/pictures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace derovar;
+
+namespace {
+
+class PictureCli : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        // A pair of different sizes, so that the anaglyph's size and the
+        // uncovered bands show which picture went where.
+        write_bmp(path("left.bmp"), scattered(37, 23, 1));
+        write_bmp(path("right.bmp"), scattered(41, 19, 2));
+        write_bmp(path("anaglyph.bmp"), scattered(29, 17, 3));
+        QFile bad(QString::fromStdString(path("bad.bmp")));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("BM this is no picture");
+    }
+    std::string path(const std::string& name) const {
+        return dir_.filePath(QString::fromStdString(name)).toStdString();
+    }
+    bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(PictureCli, ComposeWritesTheRecompositionOfThePair) {
+    const struct {
+        std::vector<std::string> extra;
+        int dx, dy;
+    } cases[] = {
+        {{"-o", path("out.bmp")}, 0, 0},
+        {{"--output", path("out.bmp"), "--shift", "3,-2"}, 3, -2},
+        {{"--shift", "-5,+4", "-o", path("out.bmp")}, -5, 4},
+        {{"-o", path("out.bmp"), "--shift", "1000000,-1000000"}, 1000000, -1000000},
+    };
+    const Raster left = read_picture(path("left.bmp"));
+    const Raster right = read_picture(path("right.bmp"));
+    for (const auto& c : cases) {
+        std::filesystem::remove(path("out.bmp"));
+        std::vector<std::string> args{"compose", path("left.bmp"), path("right.bmp")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const CliResult r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(read_picture(path("out.bmp")), recompose(left, right, c.dx, c.dy)) << c.dx << "," << c.dy;
+    }
+}
+
+TEST_F(PictureCli, AfterTwoDashesEveryWordIsAFile) {
+    // A name that starts with a dash must be relative, so the test works in its folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path().toStdString());
+    write_bmp("-left.bmp", read_picture("left.bmp"));
+    const CliResult dashed = run({"compose", "-o", "-out.bmp", "right.bmp"});
+    const CliResult r = run({"compose", "-o", "out.bmp", "--", "-left.bmp", "right.bmp"});
+    std::filesystem::current_path(before);
+
+    EXPECT_EQ(dashed.status, 2);
+    EXPECT_EQ(dashed.err, "derovar-cli compose: wants 2 arguments (LEFT RIGHT), got 1\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_picture(path("out.bmp")),
+              recompose(read_picture(path("left.bmp")), read_picture(path("right.bmp")), 0, 0));
+}
+
+TEST_F(PictureCli, SplitWritesTheGreyPicturesAndOnRequestTheirRecomposition) {
+    const Raster anaglyph = read_picture(path("anaglyph.bmp"));
+    const Raster left = split_eye(anaglyph, Eye::Left);
+    const Raster right = split_eye(anaglyph, Eye::Right);
+
+    CliResult r = run({"split", path("anaglyph.bmp"), "--left", path("l.bmp"), "--right", path("r.bmp")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(read_picture(path("l.bmp")), left);
+    EXPECT_EQ(read_picture(path("r.bmp")), right);
+    EXPECT_FALSE(exists("again.bmp"));
+
+    for (const char* output : {"-o", "--output"}) {
+        std::filesystem::remove(path("again.bmp"));
+        r = run({"split", "--right", path("r.bmp"), output, path("again.bmp"), path("anaglyph.bmp"), "--left",
+                 path("l.bmp")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_picture(path("again.bmp")), recompose(left, right, 0, 0)) << output;
+    }
+}
+
+TEST_F(PictureCli, BadCommandLinesFailWithOneLineAndWriteNothing) {
+    const std::string left = path("left.bmp"), right = path("right.bmp"), out = path("out.bmp");
+    const struct {
+        std::vector<std::string> args;
+        std::string err;  // the whole of it
+    } cases[] = {
+        {{"compose", left, right, "-o", out, "--shift", "x"},
+         "derovar-cli compose: --shift wants DX,DY (two integers from -1000000 to 1000000), got 'x'"},
+        {{"compose", left, right, "-o", out, "--shift", "1000001,0"},
+         "derovar-cli compose: --shift wants DX,DY (two integers from -1000000 to 1000000), got '1000001,0'"},
+        {{"compose", left, right, "-o", out, "--shift", "3"},
+         "derovar-cli compose: --shift wants DX,DY (two integers from -1000000 to 1000000), got '3'"},
+        {{"compose", left, right, "-o", out, "--shift", "3,4,5"},
+         "derovar-cli compose: --shift wants DX,DY (two integers from -1000000 to 1000000), got '3,4,5'"},
+        {{"compose", left, right},
+         "derovar-cli compose: missing -o/--output OUT: the anaglyph to write, as a 24-bit BMP"},
+        {{"compose", left, right, "-o"},
+         "derovar-cli compose: -o needs a value OUT: the anaglyph to write, as a 24-bit BMP"},
+        {{"compose", left, "-o", out}, "derovar-cli compose: wants 2 arguments (LEFT RIGHT), got 1"},
+        {{"compose", left, right, left, "-o", out}, "derovar-cli compose: wants 2 arguments (LEFT RIGHT), got 3"},
+        {{"compose", left, right, "-o", out, "--left", left},
+         "derovar-cli compose: unknown option --left (--help lists the options)"},
+        {{"compose", left, right, "-o", out, "--output", out}, "derovar-cli compose: --output given twice"},
+        {{"split", left, "--left", out},
+         "derovar-cli split: missing --right R: the right eye's grey picture to write, as a 24-bit BMP"},
+        {{"split", "--left", out, "--right", out}, "derovar-cli split: wants 1 argument (ANAGLYPH), got 0"},
+        {{"split", left, right, "--left", out, "--right", out},
+         "derovar-cli split: wants 1 argument (ANAGLYPH), got 2"},
+        {{"split", left, "--left", out, "--right", out, "--shift", "1,1"},
+         "derovar-cli split: unknown option --shift (--help lists the options)"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_EQ(r.err, c.err + "\n");
+        EXPECT_EQ(r.out, "") << c.err;
+        EXPECT_FALSE(exists("out.bmp")) << c.err;
+    }
+}
+
+TEST_F(PictureCli, FailedWorkNamesTheFileConcerned) {
+    const std::string left = path("left.bmp"), right = path("right.bmp"), ana = path("anaglyph.bmp");
+    const std::string gone = path("gone.bmp"), bad = path("bad.bmp"), no_folder = path("no/out.bmp");
+    const std::string folder = dir_.path().toStdString();
+    const struct {
+        std::vector<std::string> args;
+        std::string err;  // the whole of it
+    } cases[] = {
+        {{"compose", gone, right, "-o", path("out.bmp")}, "derovar-cli compose: " + gone + ": File not found"},
+        {{"compose", left, gone, "-o", path("out.bmp")}, "derovar-cli compose: " + gone + ": File not found"},
+        {{"compose", bad, right, "-o", path("out.bmp")}, "derovar-cli compose: " + bad + ": Bitmap image is not valid"},
+        {{"compose", left, bad, "-o", path("out.bmp")}, "derovar-cli compose: " + bad + ": Bitmap image is not valid"},
+        {{"compose", left, right, "-o", no_folder}, "derovar-cli compose: " + no_folder + ": Invalid filename"},
+        {{"compose", left, right, "-o", folder}, "derovar-cli compose: " + folder + ": File access denied"},
+        {{"compose", left, right, "-o", "/dev/full"}, "derovar-cli compose: /dev/full: Disk full"},
+        {{"split", gone, "--left", path("l.bmp"), "--right", path("r.bmp")},
+         "derovar-cli split: " + gone + ": File not found"},
+        {{"split", bad, "--left", path("l.bmp"), "--right", path("r.bmp")},
+         "derovar-cli split: " + bad + ": Bitmap image is not valid"},
+        {{"split", ana, "--left", no_folder, "--right", path("r.bmp")},
+         "derovar-cli split: " + no_folder + ": Invalid filename"},
+        {{"split", ana, "--left", path("l.bmp"), "--right", "/dev/full"}, "derovar-cli split: /dev/full: Disk full"},
+        {{"split", ana, "--left", path("l.bmp"), "--right", path("r.bmp"), "-o", folder},
+         "derovar-cli split: " + folder + ": File access denied"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = run(c.args);
+        EXPECT_EQ(r.status, 1) << c.err;
+        EXPECT_EQ(r.err, c.err + "\n");
+        EXPECT_EQ(r.out, "") << c.err;
+    }
+}
+
+}  // namespace
