@@ -76,7 +76,7 @@ void TForm1::b_createClick() {
     }
 
     RenderOptions o;
-    o.viewer = *model_.viewer(i_iv->picture().width(), i_iv->picture().height(), cb_per->isChecked());
+    o.viewer = model_.viewer(i_iv->picture().width(), i_iv->picture().height(), cb_per->isChecked()).value();
     o.left_width = I_l->picture().width();
     o.left_height = I_l->picture().height();
     o.right_width = I_r->picture().width();
