@@ -8,6 +8,7 @@
 #include "core/base/cp1251.h"
 #include "core/files/profile_file.h"
 #include "core/files/scene_file.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 

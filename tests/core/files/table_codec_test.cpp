@@ -3,6 +3,7 @@
 #include "core/base/cp1251.h"
 #include "core/base/errors.h"
 #include "support/error_text.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <optional>
 
 using namespace derovar;
+using support::PrintTo;
 
 namespace {
 
@@ -53,9 +55,6 @@ struct MakeCase {
     std::array<const char*, 10> cells_after;
     const char* error = nullptr;  // the error that stopped the row, if any
 };
-void PrintTo(const MakeCase& c, std::ostream* os) {
-    *os << c.desc;
-}
 
 class MakeRow : public testing::TestWithParam<MakeCase> {};
 
@@ -137,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                              {kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched,
                               kUntouched, kUntouched, kUntouched},
                              {"x", "", "", "", "", "", "", "", "", ""},
-                             "'x' is not a valid integer value"}));
+                             "'x' is not a valid integer value"}),
+    support::case_name);
 
 TEST(MakeRowTime, ABadTimeStampStopsTheRowBeforeAnyField) {
     RowCells cells;

@@ -1,5 +1,6 @@
 // Label typesetting needs the platform's fonts, hence an application object.
 #include "core/raster/labels.h"
+#include "support/cases.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -84,8 +85,9 @@ TEST(Label, InkDoesNotDependOnThePartAskedFor) {
                 inked += ink;
                 ASSERT_EQ(static_cast<std::uint32_t>(drawn.pixel(x, y)), ink ? kCode : kWhite)
                     << "size " << size << " at " << x << "," << y;
-                if (x >= 37 && y >= 23 && x - 37 < b.width() && y - 23 < b.height())
+                if (x >= 37 && y >= 23 && x - 37 < b.width() && y - 23 < b.height()) {
                     ASSERT_EQ(b.pixel(x - 37, y - 23), a.pixel(x, y)) << "size " << size << " at " << x << "," << y;
+                }
             }
         EXPECT_GT(inked, 100) << size;
     }

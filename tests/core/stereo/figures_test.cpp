@@ -1,6 +1,7 @@
 #include "core/base/cp1251.h"
 #include "core/stereo/figures.h"
 #include "support/plain_order.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "core/stereo/figures.h"
 #include "core/files/profile_file.h"
 #include "support/error_text.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <limits>
 
 using namespace derovar;
+using support::PrintTo;
 
 namespace {
 
@@ -76,15 +78,6 @@ TEST(Geometry, ScreenDistanceProductWrapsAt32Bits) {
     EXPECT_EQ(error_text([&] { make_geometry(in); }), errors::invalid_float_op);
 }
 
-// Cases print by name: gtest would otherwise dump their bytes, padding included.
-template <class Case>
-requires requires(const Case& c) {
-    c.desc;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.desc;
-}
-
 struct ProjectionCase {
     const char* desc;
     int x, y, z;
@@ -108,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(WorkedExample, ExampleProjection,
                                                         238},
                                          ProjectionCase{"on_screen_plane", 172, 141, 0, 172, 172, 141, 141},
                                          ProjectionCase{"in_front_of_screen", 300, 200, -500, 297, 233, 216, 216}),
-                         [](const auto& info) { return std::string(info.param.desc); });
+                         support::case_name);
 
 TEST(Geometry, DepthAtTheEyePlaneOrOutOfRangeResultsAreErrors) {
     const StereoGeometry g = make_geometry(example_inputs());
@@ -182,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PenWidth,
                                          PenCase{"perspective_at_depth_120", true, 1, 3, 120, 3},
                                          PenCase{"negative_size_factor_2", true, 2, -2, 500, 1},
                                          PenCase{"size_0", true, 1, 0, 50, 0}),
-                         [](const auto& info) { return std::string(info.param.desc); });
+                         support::case_name);
 
 TEST(PenWidth, ZeroPerspectiveDenominatorIsAnError) {
     ViewerInputs in = example_inputs();
@@ -216,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RangeCase{"label_size_0", {0, 0, 0, 0, 0, 0, 0, 5, 0, 0}, false},
                     RangeCase{"triangle_third_depth_0", {3, 0, 0, 0, 0, 0, 0, 1, 1, 0}, true},
                     RangeCase{"triangle_third_depth_at_D", {3, 0, 0, 0, 0, 0, 0, 1, 1, 2280}, false}),
-    [](const auto& info) { return std::string(info.param.desc); });
+    support::case_name);
 
 TEST(FigureInRange, UncalibratedScreenPassesOnlyFiguresInFrontOfIt) {
     EXPECT_FALSE(figure_in_range({1, 0, 0, 0, 0, 0, 0, -5, -5, 3}, 0)) << "a point's z2 is 0 after assembly";

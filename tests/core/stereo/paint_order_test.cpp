@@ -5,6 +5,7 @@
 #include "core/stereo/depth_order.h"
 #include "core/stereo/figures.h"
 #include "core/stereo/render.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,10 @@ using namespace derovar;
 
 namespace {
 
+using support::PrintTo;
+
 struct Case {
-    const char* name;
+    const char* desc;
     int w, h;     // anaglyph view; flat and right pictures get their own sizes below
     int spread;   // how far coordinates reach around the picture
     int max_pen;  // largest |size| of lines and dots
@@ -61,10 +64,6 @@ r_figure random_figure(std::mt19937& rng, const Case& c, int d) {
     return f;
 }
 
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class PaintOrder_ : public testing::TestWithParam<Case> {};
 
 TEST_P(PaintOrder_, NearToFarKeepingFirstWritesEqualsFarToNearOverwriting) {
@@ -86,7 +85,7 @@ TEST_P(PaintOrder_, NearToFarKeepingFirstWritesEqualsFarToNearOverwriting) {
         Raster flat(fw, c.h), left(c.w, c.h), right(c.w, rh);
         paint_segments(segments, g, 96, plain_flat, plain_left, plain_right, PaintOrder::FarthestFirst);
         paint_segments(segments, g, 96, flat, left, right, PaintOrder::NearestFirst);
-        SCOPED_TRACE(testing::Message() << c.name << " scene " << n << " (" << segments.size() << " segments)");
+        SCOPED_TRACE(testing::Message() << c.desc << " scene " << n << " (" << segments.size() << " segments)");
         ASSERT_EQ(flat.words(), plain_flat.words());
         ASSERT_EQ(left.words(), plain_left.words());
         ASSERT_EQ(right.words(), plain_right.words());
@@ -100,6 +99,6 @@ INSTANTIATE_TEST_SUITE_P(RandomScenes, PaintOrder_,
                                          Case{"several_words_per_row", 200, 90, 60, 40, true, 14},
                                          Case{"far_outside", 40, 30, 3000, 4000, true, 8},
                                          Case{"one_pixel_high", 50, 1, 5, 4, false, 10}),
-                         [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+                         support::case_name);
 
 }  // namespace

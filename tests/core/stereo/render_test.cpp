@@ -3,6 +3,7 @@
 #include "core/base/cp1251.h"
 #include "core/stereo/depth_merge.h"
 #include "core/base/errors.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 
