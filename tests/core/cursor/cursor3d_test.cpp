@@ -2,6 +2,7 @@
 #include "core/cursor/cursor_patch.h"
 #include "core/base/errors.h"
 #include "support/cases.h"
+#include "support/example_viewer.h"
 
 #include <QFile>
 #include <QImage>
@@ -17,13 +18,12 @@ namespace {
 
 using support::PrintTo;
 
-// W = 345, H = 283, 60 cm from the screen, 6 cm between the eyes, 38 px/cm:
-// D = 2280, e = 228, eye row 141.5.
-constexpr int kW = 345;
-constexpr int kH = 283;
-constexpr std::int64_t kD = 2280;
+// The example viewer: W = 345, H = 283, D = 2280, e = 228, eye row 141.5.
+constexpr int kW = support::example::kWidth;
+constexpr int kH = support::example::kHeight;
+constexpr std::int64_t kD = support::example::kViewDistance;
 ViewerInputs example_viewing(long double factor = 0, bool perspective = false) {
-    return {6, 60, 0, factor, 38, kW, kH, perspective};
+    return support::example_viewer({.persp_factor = factor, .perspective = perspective});
 }
 
 struct LayoutCase {
@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CursorLayout, NoLayoutInTheEyePlane) {
     EXPECT_FALSE(cursor_layout(example_viewing(), 10, 10, -kD, 32, 32));
-    EXPECT_FALSE(cursor_layout(ViewerInputs{6, 60, 0, 0, 0, kW, kH, false}, 10, 10, 0, 32, 32));  // ppcm 0: D = 0
+    ViewerInputs uncalibrated = example_viewing();
+    uncalibrated.ppcm = 0;  // D = 0
+    EXPECT_FALSE(cursor_layout(uncalibrated, 10, 10, 0, 32, 32));
     // z x 2 + D = 0 under perspective, though z + D is not 0.
     EXPECT_FALSE(cursor_layout(example_viewing(2, true), 10, 10, -1140, 32, 32));
     EXPECT_TRUE(cursor_layout(example_viewing(2, false), 10, 10, -1140, 32, 32));

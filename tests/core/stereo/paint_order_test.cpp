@@ -6,6 +6,7 @@
 #include "core/stereo/figures.h"
 #include "core/stereo/render.h"
 #include "support/cases.h"
+#include "support/example_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,9 @@ TEST_P(PaintOrder_, NearToFarKeepingFirstWritesEqualsFarToNearOverwriting) {
     std::mt19937 rng(20261215);
     const int scenes = 60;
     for (int n = 0; n < scenes; ++n) {
-        ViewerInputs in{6, 60, std::uniform_int_distribution<int>(-3, 3)(rng), 1.0L, 38, c.w, c.h, c.perspective};
+        ViewerInputs in = support::example_viewer(
+            {.persp_factor = 1, .perspective = c.perspective, .width = c.w, .height = c.h});
+        in.vert_offset = std::uniform_int_distribution<int>(-3, 3)(rng);
         if (c.perspective && n % 2 == 1) in.persp_factor = 2.5L;
         const StereoGeometry g = make_geometry(in);
         figure_list figures;

@@ -4,6 +4,7 @@
 #include "core/stereo/depth_merge.h"
 #include "core/base/errors.h"
 #include "support/cases.h"
+#include "support/example_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,14 @@ using namespace derovar;
 
 namespace {
 
-// W 345, H 283, 60 cm to the screen, 6 cm between the eyes, 38 px/cm:
-// D = 2280, viewpoint columns 286 (left) and 58 (right), eye row 141.5.
-constexpr int kW = 345, kH = 283, kD = 2280;
+// The example viewer: a 345 x 283 view, D = 2280, viewpoint columns 286 (left) and
+// 58 (right), eye row 141.5.
+constexpr int kW = support::example::kWidth, kH = support::example::kHeight;
+constexpr int kD = support::example::kViewDistance;
 
 RenderOptions options(bool depth_coded = true) {
     RenderOptions o;
-    o.viewer.eye_distance = 6;
-    o.viewer.screen_distance = 60;
-    o.viewer.ppcm = 38;
-    o.viewer.width = kW;
-    o.viewer.height = kH;
+    o.viewer = support::example_viewer();
     o.depth_coded = depth_coded;
     return o;
 }
