@@ -5,6 +5,7 @@
 #include "core/stereo/depth_order.h"
 #include "core/stereo/figures.h"
 #include "core/stereo/render.h"
+#include "core/base/cp1251.h"
 #include "support/cases.h"
 #include "support/example_viewer.h"
 
@@ -47,8 +48,8 @@ r_figure random_figure(std::mt19937& rng, const Case& c, int d) {
     if (kind == 0) {  // a label of the point "P" plus a letter
         f.kind = 0;
         f.x1 = coord(c.w), f.y1 = coord(c.h), f.z1 = depth();
-        f.x2 = static_cast<std::int16_t>('P' + 256 * pick('A', 'Z') - 32768);
-        f.y2 = f.z2 = f.x3 = f.y3 = static_cast<std::int16_t>(' ' + 256 * ' ' - 32768);
+        f.x2 = pair_code('P', static_cast<unsigned char>(pick('A', 'Z')));
+        f.y2 = f.z2 = f.x3 = f.y3 = pair_code(' ', ' ');
         f.z3 = static_cast<std::int16_t>(pick(0, 4) == 0 ? pick(-90, 90) : pick(-14, 14));
     } else if (kind == 1) {
         f = {1, coord(c.w), 0, 0, coord(c.h), 0, 0, depth(), 0, size()};
