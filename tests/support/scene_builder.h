@@ -17,8 +17,8 @@
 
 namespace support {
 
-// The three pair codes of a point name. The default is all zero codes, which no
-// typed name gives.
+// The three pair codes of a point name. The default is all zero codes (the bytes
+// 0 and 0x80), which no name typed into the table gives.
 struct PointName {
     std::int16_t a = 0, b = 0, c = 0;
 
@@ -31,8 +31,6 @@ struct PointName {
           c(derovar::pair_code(text.mid(4, 2))) {}
     PointName(const char* utf8)  // NOLINT(google-explicit-constructor)
         : PointName(QString::fromUtf8(utf8)) {}
-
-    friend bool operator==(const PointName&, const PointName&) = default;
 };
 
 // A name given by its codes, for names no text gives (codes that match nothing,

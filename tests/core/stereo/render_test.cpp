@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <functional>
-
-#include <string>
 #include <vector>
 
 using namespace derovar;
