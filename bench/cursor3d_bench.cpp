@@ -1,6 +1,7 @@
 // One mouse move of the 3D cursor: erase the last box, save and draw the new one.
 // The work is bounded by the cursor box, so the time must not grow with the picture.
 #include "core/cursor/cursor3d.h"
+#include "support/example_viewer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +20,7 @@ void BM_CursorDraw(benchmark::State& state) {
         view.cursor_black.set_pixel(16, i, derovar::kBlack);
     }
     view.cursor_z = 120;  // behind the screen: two copies apart
-    derovar::CursorInput in{0, 0, derovar::ViewerInputs{6, 60, 0, 0, 38, w, h, false}, true};
+    derovar::CursorInput in{0, 0, support::example_viewer({.width = w, .height = h}), true};
     int step = 0;
     for (auto _ : state) {
         // Walk the mouse over the middle of the picture.

@@ -3,11 +3,11 @@
 #include "core/stereo/depth_order.h"
 #include "core/stereo/figures.h"
 #include "support/plain_order.h"
+#include "support/scene_builder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <random>
 
 using namespace derovar;
@@ -55,23 +55,17 @@ a_pole_s random_scene(int points, int lines) {
     std::uniform_int_distribution<int> coord(1, 2000);
     std::uniform_int_distribution<int> which(0, points - 1);
     auto name = [](int i) {
-        return std::array<std::int16_t, 3>{static_cast<std::int16_t>(i % 30000), static_cast<std::int16_t>(i / 30000), 7};
+        return support::raw_name(static_cast<std::int16_t>(i % 30000), static_cast<std::int16_t>(i / 30000), 7);
     };
     a_pole_s objects;
     for (int i = 0; i < points; ++i) {
-        r_object p;
-        const auto n = name(i);
-        p.x1 = static_cast<std::int16_t>(coord(rng)), p.y1 = static_cast<std::int16_t>(coord(rng));
-        p.z1 = static_cast<std::int16_t>(coord(rng));
-        p.x2 = n[0], p.y2 = n[1], p.z2 = n[2];
-        objects.push_back(p);
+        // One coordinate after the other: the order of the draws fixes the scene.
+        const int x = coord(rng), y = coord(rng), z = coord(rng);
+        objects.push_back(support::point(name(i), x, y, z));
     }
     for (int i = 0; i < lines; ++i) {
-        r_object l;
-        l.kind = 2;
         const auto a = name(which(rng)), b = name(which(rng));
-        l.x1 = a[0], l.y1 = a[1], l.z1 = a[2], l.x2 = b[0], l.y2 = b[1], l.z2 = b[2], l.z3 = 1;
-        objects.push_back(l);
+        objects.push_back(support::line(a, b, 1));
     }
     std::shuffle(objects.begin(), objects.end(), rng);
     return objects;

@@ -4,6 +4,7 @@
 // process's peak resident memory so far (max_rss_mb).
 #include "core/stereo/render.h"
 #include "core/files/scene_file.h"
+#include "support/scene_builder.h"
 
 #include <QGuiApplication>
 
@@ -25,49 +26,27 @@ constexpr int kW = 1280, kH = 1024;
 constexpr int kPpcm = 38, kScreen = 900, kEye = 7;
 constexpr int kD = kPpcm * kScreen;  // view distance in pixels
 
-std::int16_t pair_code(char a, char b) {
-    return static_cast<std::int16_t>(static_cast<unsigned char>(a) + 256 * static_cast<unsigned char>(b) - 32768);
-}
-
+// Every point's label ends in "WWWW" (x3 y3): wide letters, so that the labels of
+// the sized points come out wide.
 r_object point(char name, int x, int y, int z, int size = 0) {
-    r_object o;
-    o.kind = 0;
-    o.x1 = static_cast<std::int16_t>(x);
-    o.y1 = static_cast<std::int16_t>(y);
-    o.z1 = static_cast<std::int16_t>(z);
-    o.x2 = pair_code(name, ' ');
-    o.y2 = pair_code(' ', ' ');
-    o.z2 = pair_code(' ', ' ');
-    o.x3 = pair_code('W', 'W');
-    o.y3 = pair_code('W', 'W');
-    o.z3 = static_cast<std::int16_t>(size);
-    return o;
+    return support::label(QString(QLatin1Char(name)), x, y, z, size, QStringLiteral("WWWW"));
 }
 
-r_object figure(int kind, char a, char b, int size) {
-    r_object o;
-    o.kind = static_cast<std::int16_t>(kind);
-    o.x1 = pair_code(a, ' ');
-    o.y1 = pair_code(' ', ' ');
-    o.z1 = pair_code(' ', ' ');
-    o.x2 = pair_code(b, ' ');
-    o.y2 = pair_code(' ', ' ');
-    o.z2 = pair_code(' ', ' ');
-    o.z3 = static_cast<std::int16_t>(size);
-    return o;
+r_object line(char a, char b, int size) {
+    return support::line(QString(QLatin1Char(a)), QString(QLatin1Char(b)), size);
 }
 
 // Lines from just in front of the eyes' plane to the deepest depth, all 98 of them
 // over the same two points, with pen size `size`.
 a_pole_s deep_lines(int size, int lines = 98) {
     a_pole_s s{point('A', 640, 512, -32768), point('B', 700, 500, 32767)};
-    for (int i = 0; i < lines; ++i) s.push_back(figure(2, 'A', 'B', size));
+    for (int i = 0; i < lines; ++i) s.push_back(line('A', 'B', size));
     return s;
 }
 // The same but the line stays on screen: from depth -1000 to 32767 through the middle.
 a_pole_s visible_lines(int size, int lines = 98) {
     a_pole_s s{point('A', 100, 100, -32768), point('B', 1200, 900, 32767)};
-    for (int i = 0; i < lines; ++i) s.push_back(figure(2, 'A', 'B', size));
+    for (int i = 0; i < lines; ++i) s.push_back(line('A', 'B', size));
     return s;
 }
 // 14 points spread over the picture and the whole depth range, and the 86 lines
@@ -80,7 +59,7 @@ a_pole_s fan(int size) {
     int lines = 0;
     for (int i = 0; i < 14 && lines < 86; ++i)
         for (int j = i + 1; j < 14 && lines < 86; ++j, ++lines)
-            s.push_back(figure(2, static_cast<char>('A' + i), static_cast<char>('A' + j), size));
+            s.push_back(line(static_cast<char>('A' + i), static_cast<char>('A' + j), size));
     return s;
 }
 a_pole_s labels(int size) {
@@ -99,18 +78,13 @@ a_pole_s labels_apart(int size) {
 }
 a_pole_s dots(int size) {
     a_pole_s s{point('A', 640, 512, 5)};
-    for (int i = 0; i < 99; ++i) s.push_back(figure(1, 'A', 'A', size));
+    // Both vertex slots of these dots name the point.
+    for (int i = 0; i < 99; ++i) s.push_back(support::figure(kDot, "A", "A", {}, size));
     return s;
 }
 a_pole_s triangles() {
     a_pole_s s{point('A', -32768, -32768, -32768), point('B', 32767, -32768, 32767), point('C', 0, 32767, 100)};
-    for (int i = 0; i < 97; ++i) {
-        r_object t = figure(3, 'A', 'B', 0);
-        t.x3 = pair_code('C', ' ');
-        t.y3 = pair_code(' ', ' ');
-        t.z3 = pair_code(' ', ' ');
-        s.push_back(t);
-    }
+    for (int i = 0; i < 97; ++i) s.push_back(support::triangle("A", "B", "C"));
     return s;
 }
 

@@ -1,7 +1,7 @@
 // The merge of a 1920 x 1080 depth-coded pair against a plain copy of the same
-// pictures, and a whole render of 200 lines (about 200,000 depth slices).
+// pictures. A whole render of 200 lines (about 200,000 depth slices) is timed
+// through the command-line tool on the scene bench/make_lines_scene.py writes.
 #include "core/stereo/depth_merge.h"
-#include "core/stereo/render.h"
 
 #include <benchmark/benchmark.h>
 

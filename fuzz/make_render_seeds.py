@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the render target's hostile seeds into seeds/render/: the most expensive
-scenes a user can type (every field is a 16-bit number), so that the fuzzer starts
-from them and keeps checking them against its time and memory limits.
+"""Writes seeds of the render target into seeds/render/: the demo scene under the
+example viewer, and the hostile seeds, the most expensive scenes a user can type
+(every field is a 16-bit number), so that the fuzzer starts from them and keeps
+checking them against its time and memory limits.
 
 Input layout of render_fuzz: flags (1 byte: 1 depth-coded, 2 black, 4 perspective
 pens), eye cm (i32), screen cm (u32), vertical offset cm (i32), factor (f64),
@@ -10,10 +11,30 @@ import os
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+DEMO_SCENE = os.path.join(HERE, "..", "data", "default.obj_i")
+
+# The example viewer of the tests and benchmarks (tests/support/example_viewer.h):
+# eyes 6 cm apart, 60 cm from a screen of 38 px/cm, an anaglyph view of 345 x 283,
+# no perspective factor set.
+EXAMPLE_EYE_CM = 6
+EXAMPLE_SCREEN_CM = 60
+EXAMPLE_PPCM = 38
+EXAMPLE_WIDTH = 345
+EXAMPLE_HEIGHT = 283
 
 
 def header(flags, eye=7, screen=900, vert=0, factor=1.0, ppcm=38, w=1280, h=1024):
     return struct.pack("<BiIidIHH", flags, eye, screen, vert, factor, ppcm, w, h)
+
+
+def example_header(flags):
+    return header(flags, eye=EXAMPLE_EYE_CM, screen=EXAMPLE_SCREEN_CM, factor=0.0, ppcm=EXAMPLE_PPCM,
+                  w=EXAMPLE_WIDTH, h=EXAMPLE_HEIGHT)
+
+
+def demo_scene():
+    with open(DEMO_SCENE, "rb") as f:
+        return f.read()
 
 
 def code(a, b=" "):
@@ -52,6 +73,7 @@ def labels(size):
 
 
 SEEDS = {
+    "example_viewer_demo_scene": example_header(1) + demo_scene(),
     "hostile_deep_lines_pen_32767": header(1) + deep_lines(32767),
     "hostile_deep_lines_dashed_plain": header(0) + deep_lines(-1),
     "hostile_fan_pen_300_perspective": header(1 | 4) + fan(300),

@@ -7,6 +7,7 @@
 #include "core/files/profile_file.h"
 #include "core/stereo/render.h"
 #include "core/files/table_codec.h"
+#include "support/example_viewer.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -21,15 +22,16 @@ using namespace derovar;
 
 namespace {
 
+// The profile and screen scale are the example viewer's, at the window's view size.
+constexpr std::uint32_t kD = support::example::kViewDistance;
+
 class CreatePicture : public AppFixture {
 protected:
     void with_profile() {
-        r_user u;
+        r_user u = support::example_profile();
         set_owner_name(u, QStringLiteral("зритель"));
-        u.eye_distance = 6;
-        u.screen_distance = 60;
         save_users({u}, (dir.path() + QStringLiteral("/users.set")).toStdString());
-        write_ppcm(38, (dir.path() + QStringLiteral("/sett.set")).toStdString());
+        write_ppcm(support::example::kPpcm, (dir.path() + QStringLiteral("/sett.set")).toStdString());
     }
 
     // A line of size 2 at depth 100 and a labelled point, typed as a user would.
@@ -51,11 +53,8 @@ protected:
     // The same render done directly by the core, from what the window shows.
     RenderResult expected() {
         RenderOptions o;
-        o.viewer.eye_distance = 6;
-        o.viewer.screen_distance = 60;
-        o.viewer.ppcm = 38;
-        o.viewer.width = form().i_iv->picture().width();
-        o.viewer.height = form().i_iv->picture().height();
+        o.viewer = support::example_viewer(
+            {.width = form().i_iv->picture().width(), .height = form().i_iv->picture().height()});
         o.ppi = windows->monitor->ppi();
         RenderProgress none;
         return render_scene(model.objects, o, none);
@@ -101,8 +100,8 @@ TEST_F(CreatePicture, RendersTheTypedSceneIntoTheFourViews) {
     EXPECT_GT(count(want.anaglyph, kAqua), 0);
     EXPECT_GT(count(want.anaglyph, kRed), 0);
     EXPECT_GT(count(want.anaglyph, kBlack), 0);
-    EXPECT_GT(count(model.view.depth_map, 2280 + 100), 100);
-    EXPECT_GT(count(model.view.depth_map, 2280 + 20), 10) << "the label carries its depth code";
+    EXPECT_GT(count(model.view.depth_map, kD + 100), 100);
+    EXPECT_GT(count(model.view.depth_map, kD + 20), 10) << "the label carries its depth code";
     EXPECT_EQ(form().i_pl->picture().pixel(150, 50), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "core/base/errors.h"
 #include "core/files/table_codec.h"
 #include "support/app_fixture.h"
+#include "support/scene_builder.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -25,17 +26,8 @@ QByteArray file_bytes(const QString& path) {
 // Cyrillic names and padding bytes that must survive.
 a_pole_s three_records() {
     const double stamp = ole_date(QDate(2024, 3, 5), QTime(14, 7, 9));
-    r_object point;
+    r_object point = support::label(QStringLiteral("Яб"), 10, -20, 300, 5, QStringLiteral("ла"));
     point.time = stamp;
-    point.x1 = 10;
-    point.y1 = -20;
-    point.z1 = 300;
-    point.x2 = pair_code(QStringLiteral("Яб"));
-    point.y2 = pair_code(QStringLiteral("  "));
-    point.z2 = pair_code(QStringLiteral("  "));
-    point.x3 = pair_code(QStringLiteral("ла"));
-    point.y3 = pair_code(QStringLiteral("  "));
-    point.z3 = 5;
     point.padding = {1, 2, 3, 4};
     r_object line = point;
     line.time = ole_date(QDate(2024, 3, 6), QTime(0, 0));

@@ -2,6 +2,7 @@
 #include "core/files/profile_file.h"
 #include "core/base/safe_file.h"
 #include "support/app_fixture.h"
+#include "support/cases.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -12,6 +13,8 @@
 using namespace derovar;
 
 namespace {
+
+using support::PrintTo;
 
 class ProfileWindows : public AppFixture {
 protected:
@@ -136,7 +139,6 @@ struct BlankCase {
     int blanked;
     std::size_t file_size;
 };
-void PrintTo(const BlankCase& c, std::ostream* os) { *os << c.desc; }
 
 class BlankedProfile : public ProfileWindows, public testing::WithParamInterface<BlankCase> {};
 
@@ -182,7 +184,7 @@ TEST_P(BlankedProfile, KeepsItsPlaceInTheFileUnlessItIsLast) {
 INSTANTIATE_TEST_SUITE_P(Table, BlankedProfile,
                          testing::Values(BlankCase{"middle_gives_zero_record", 1, 240},
                                          BlankCase{"last_is_dropped", 2, 160}),
-                         [](const auto& info) { return std::string(info.param.desc); });
+                         support::case_name);
 
 TEST_F(ProfileWindows, NextAndPreviousWrapAround) {
     save_users({profile(QStringLiteral("a"), 1, 1), profile(QStringLiteral("b"), 2, 1), profile(QStringLiteral("c"), 3, 1)},

@@ -11,6 +11,7 @@
 #include "app/monitor_window.h"
 #include "app/ob_window.h"
 #include "app/profile_window.h"
+#include "support/cases.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "core/base/date_time.h"
 
 #include "support/error_text.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 

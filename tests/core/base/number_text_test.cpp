@@ -1,6 +1,7 @@
 #include "core/base/errors.h"
 #include "core/base/number_text.h"
 #include "support/error_text.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@ using namespace derovar;
 
 namespace {
 
+using support::PrintTo;
+
 // ---- floating-point text --------------------------------------------------------
 
 struct FloatCase {
@@ -19,7 +22,6 @@ struct FloatCase {
     const char* text;
     std::optional<double> value;  // nothing: refused
 };
-void PrintTo(const FloatCase& c, std::ostream* os) { *os << c.desc; }
 
 class ParseFloat : public testing::TestWithParam<FloatCase> {};
 
@@ -60,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatCase{"hex", C, "0x10", std::nullopt},
                     FloatCase{"overflow", C, "1e400", std::nullopt},
                     FloatCase{"overflow_by_many_digits", C, "0.00000000001e320", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.desc); });
+    support::case_name);
 
 struct FormatCase {
     const char* desc;
@@ -68,7 +70,6 @@ struct FormatCase {
     QLocale::Language language;
     const char* text;
 };
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.desc; }
 
 class GeneralFloatText : public testing::TestWithParam<FormatCase> {};
 
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"scientific_below", 0.000001, C, "1E-6"},
                     FormatCase{"comma_locale", 2.75, De, "2,75"},
                     FormatCase{"infinity", HUGE_VAL, C, "INF"}),
-    [](const auto& info) { return std::string(info.param.desc); });
+    support::case_name);
 
 // ---- integer text ----------------------------------------------------------------
 
@@ -124,8 +125,6 @@ TEST(DecimalInt32, ReadsInt32AndRefusesTheRest) {
     }
 }
 
-}  // namespace
-
 // ---- integer text as a table cell holds it ------------------------------------------
 
 struct IntegerCase {
@@ -133,9 +132,6 @@ struct IntegerCase {
     const char* text;
     std::optional<std::int32_t> value;  // nothing: the text is rejected
 };
-void PrintTo(const IntegerCase& c, std::ostream* os) {
-    *os << c.desc;
-}
 
 class IntegerText : public testing::TestWithParam<IntegerCase> {};
 
@@ -168,4 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerCase{"0x only", "0x", std::nullopt}, IntegerCase{"bad hex digit", "$1G", std::nullopt},
                     IntegerCase{"decimal point", "1.5", std::nullopt}, IntegerCase{"two signs", "--1", std::nullopt},
                     IntegerCase{"hex digit without prefix", "1F", std::nullopt},
-                    IntegerCase{"non-ASCII digit", "\xd9\xa3", std::nullopt}));
+                    IntegerCase{"non-ASCII digit", "\xd9\xa3", std::nullopt}),
+    support::case_name);
+
+}  // namespace

@@ -1,4 +1,5 @@
 #include "core/base/cp1251.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 

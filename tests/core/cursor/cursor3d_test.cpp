@@ -1,6 +1,8 @@
 #include "core/cursor/cursor3d.h"
 #include "core/cursor/cursor_patch.h"
 #include "core/base/errors.h"
+#include "support/cases.h"
+#include "support/example_viewer.h"
 
 #include <QFile>
 #include <QImage>
@@ -14,20 +16,14 @@ using namespace derovar;
 
 namespace {
 
-// W = 345, H = 283, 60 cm from the screen, 6 cm between the eyes, 38 px/cm:
-// D = 2280, e = 228, eye row 141.5.
-constexpr int kW = 345;
-constexpr int kH = 283;
-constexpr std::int64_t kD = 2280;
-ViewerInputs example_viewing(long double factor = 0, bool perspective = false) {
-    return {6, 60, 0, factor, 38, kW, kH, perspective};
-}
+using support::PrintTo;
 
-// Cases print by name: gtest would otherwise dump their bytes, padding included.
-template <class Case>
-    requires requires(const Case& c) { c.desc; }
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.desc;
+// The example viewer: W = 345, H = 283, D = 2280, e = 228, eye row 141.5.
+constexpr int kW = support::example::kWidth;
+constexpr int kH = support::example::kHeight;
+constexpr std::int64_t kD = support::example::kViewDistance;
+ViewerInputs example_viewing(long double factor = 0, bool perspective = false) {
+    return support::example_viewer({.persp_factor = factor, .perspective = perspective});
 }
 
 struct LayoutCase {
@@ -66,11 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
                     LayoutCase{"perspective_in_front", 300, 200, -500, true, 1, -3, -67, 16, 64, 16, 41, 41, false},
                     LayoutCase{"perspective_screen_plane", 0, 0, 0, true, 1, 0, 0, 0, 0, 0, 33, 33, false},
                     LayoutCase{"perspective_without_factor", 100, 50, 120, true, 0, -9, 2, 4, 11, 4, 32, 32, true}),
-    [](const auto& info) { return info.param.desc; });
+    support::case_name);
 
 TEST(CursorLayout, NoLayoutInTheEyePlane) {
     EXPECT_FALSE(cursor_layout(example_viewing(), 10, 10, -kD, 32, 32));
-    EXPECT_FALSE(cursor_layout(ViewerInputs{6, 60, 0, 0, 0, kW, kH, false}, 10, 10, 0, 32, 32));  // ppcm 0: D = 0
+    ViewerInputs uncalibrated = example_viewing();
+    uncalibrated.ppcm = 0;  // D = 0
+    EXPECT_FALSE(cursor_layout(uncalibrated, 10, 10, 0, 32, 32));
     // z x 2 + D = 0 under perspective, though z + D is not 0.
     EXPECT_FALSE(cursor_layout(example_viewing(2, true), 10, 10, -1140, 32, 32));
     EXPECT_TRUE(cursor_layout(example_viewing(2, false), 10, 10, -1140, 32, 32));
@@ -133,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Backgrounds, FlatCursor,
                          testing::Values(FlatCase{"white", kWhite, {kWhite, kBlack, kWhite, 0x808080}},
                                          FlatCase{"black", kBlack, {kWhite, kBlack, kBlack, kBlack}},
                                          FlatCase{"coloured", 0x336699, {kWhite, kBlack, 0x336699, 0x000080}}),
-                         [](const auto& info) { return info.param.desc; });
+                         support::case_name);
 
 struct EyeCase {
     std::string desc;
@@ -166,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, EyeCopies,
                                          // The dark copy of an eye takes away exactly what its light copy lit.
                                          EyeCase{"behind_light_and_dark", 21, true, {0x808000, 0x808080, 0x000080}},
                                          EyeCase{"in_front_light_and_dark", -21, true, {0x000080, 0x808080, 0x808000}}),
-                         [](const auto& info) { return info.param.desc; });
+                         support::case_name);
 
 struct DepthCase {
     std::string desc;
@@ -192,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, DepthTest,
                          testing::Values(DepthCase{"empty_scene", 0xFFFFFF, true}, DepthCase{"farther", kD + 22, true},
                                          DepthCase{"tie_hides", kD + 21, false}, DepthCase{"nearer", kD + 20, false},
                                          DepthCase{"in_front_of_screen", 3, false}),
-                         [](const auto& info) { return info.param.desc; });
+                         support::case_name);
 
 TEST(Cursor, BoxOverTheRightAndBottomEdgesIsClippedAndErasedCleanly) {
     Scene s(0x123456, 40, 30);

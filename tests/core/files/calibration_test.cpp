@@ -3,6 +3,7 @@
 #include "core/base/errors.h"
 #include "core/base/safe_file.h"
 #include "support/file_limit.h"
+#include "support/cases.h"
 
 #include <QTemporaryDir>
 

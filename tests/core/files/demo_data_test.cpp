@@ -8,6 +8,8 @@
 #include "core/base/cp1251.h"
 #include "core/files/profile_file.h"
 #include "core/files/scene_file.h"
+#include "support/cases.h"
+#include "support/example_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -71,12 +73,13 @@ TEST(DemoScene, LabelsReadBackInRussianAndPointsStayInView) {
     for (const r_object& o : objects) {
         if (o.kind == 2 && o.z3 < 0) dashed_line = true;
         if (o.kind != 0) continue;
-        // The starting anaglyph view is about 345 x 283; the default profile puts
-        // the eyes 2280 px away, and depths well inside that keep parallax mild.
+        // The starting anaglyph view is about the example viewer's 345 x 283; the
+        // default profile puts the eyes 2280 px away, and depths well inside that
+        // keep parallax mild.
         EXPECT_GE(o.x1, 0);
-        EXPECT_LT(o.x1, 345);
+        EXPECT_LT(o.x1, support::example::kWidth);
         EXPECT_GE(o.y1, 0);
-        EXPECT_LT(o.y1, 283);
+        EXPECT_LT(o.y1, support::example::kHeight);
         EXPECT_LT(std::abs(o.z1), 400);
         nearest = std::min<int>(nearest, o.z1);
         farthest = std::max<int>(farthest, o.z1);

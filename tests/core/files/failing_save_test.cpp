@@ -9,6 +9,7 @@
 #include "core/files/scene_file.h"
 #include "support/file_limit.h"
 #include "support/error_text.h"
+#include "support/cases.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -21,12 +22,7 @@ using namespace derovar;
 
 namespace {
 
-// Cases print by name: gtest would otherwise dump their bytes, padding included.
-template <class Case>
-    requires requires(const Case& c) { c.desc; }
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.desc;
-}
+using support::PrintTo;
 
 // A writer saves version 1 or version 2 of its content under a path. Version 2 is
 // longer than `limit` bytes, so a file size limit of `limit` cuts it short.
@@ -147,6 +143,6 @@ TEST_P(FailingSave, FullDeviceGivesDiskFull) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FailingSave, ::testing::ValuesIn(writers()),
-                         [](const auto& info) { return std::string(info.param.desc); });
+                         support::case_name);
 
 }  // namespace

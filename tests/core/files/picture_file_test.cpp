@@ -1,6 +1,7 @@
 #include "core/files/picture_file.h"
 #include "core/base/errors.h"
 #include "support/error_text.h"
+#include "support/cases.h"
 
 #include <QImage>
 
@@ -16,6 +17,8 @@
 using namespace derovar;
 
 namespace {
+
+using support::PrintTo;
 
 const std::string kSuite = DEROVAR_TESTDATA_DIR "/bmpsuite/";
 
@@ -102,23 +105,21 @@ TEST(BmpRead, UnreadableFileSaysCannotOpen) {
 }
 
 struct SuiteCase {
-    std::string file;       // under the suite folder
+    std::string desc;       // the file under the suite folder, which names the case
     std::string reference;  // rendering in html/ with the same pixels
 };
-
-void PrintTo(const SuiteCase& c, std::ostream* os) { *os << c.file; }
 
 class GoodSuiteFile : public testing::TestWithParam<SuiteCase> {};
 
 TEST_P(GoodSuiteFile, LoadsWithTheReferencePixels) {
     const SuiteCase& c = GetParam();
-    const Raster loaded = read_picture(kSuite + c.file);
+    const Raster loaded = read_picture(kSuite + c.desc);
     const Raster expected = reference(c.reference);
     ASSERT_EQ(loaded.width(), expected.width());
     ASSERT_EQ(loaded.height(), expected.height());
     for (int y = 0; y < loaded.height(); ++y)
         for (int x = 0; x < loaded.width(); ++x)
-            ASSERT_EQ(loaded.pixel(x, y), expected.pixel(x, y)) << c.file << " at " << x << "," << y;
+            ASSERT_EQ(loaded.pixel(x, y), expected.pixel(x, y)) << c.desc << " at " << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,12 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SuiteCase{"q/pal8rletrns.bmp", "pal8rletrns-0.png"},
                     SuiteCase{"q/pal4rlecut.bmp", "pal4rlecut-0.png"},
                     SuiteCase{"q/pal4rletrns.bmp", "pal4rletrns-0.png"}),
-    [](const auto& i) {
-        std::string s = i.param.file;
-        for (char& ch : s)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return s;
-    });
+    support::case_name);
 
 TEST(BmpRead, EverySuiteFileLoadsTheSameTwiceOrIsRefusedCleanly) {
     for (const char* folder : {"g", "q", "b", "x"})

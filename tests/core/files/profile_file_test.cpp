@@ -3,6 +3,7 @@
 #include "core/files/profile_file.h"
 #include "core/base/safe_file.h"
 #include "support/file_limit.h"
+#include "support/cases.h"
 
 #include <QTemporaryDir>
 
@@ -15,6 +16,8 @@
 using namespace derovar;
 
 namespace {
+
+using support::PrintTo;
 
 // Ten bytes from the 64-bit significand and the 16-bit sign and exponent.
 Extended ext(std::uint64_t significand, std::uint16_t sign_exponent) {
@@ -32,7 +35,6 @@ struct ExactCase {
     double value;
     Extended bytes;
 };
-void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.desc; }
 
 class ExtendedExact : public testing::TestWithParam<ExactCase> {};
 
@@ -60,14 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ExactCase{"infinity", std::numeric_limits<double>::infinity(), ext(0x8000000000000000, 0x7FFF)},
                     ExactCase{"minus_infinity", -std::numeric_limits<double>::infinity(),
                               ext(0x8000000000000000, 0xFFFF)}),
-    [](const auto& info) { return std::string(info.param.desc); });
+    support::case_name);
 
 struct RoundCase {
     const char* desc;
     Extended bytes;
     double expected;
 };
-void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.desc; }
 
 class ExtendedToDouble : public testing::TestWithParam<RoundCase> {};
 
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundCase{"denormal_tie_rounds_to_even", ext(0xA000000000000000, 16383 - 1073),
                   2 * std::numeric_limits<double>::denorm_min()},
         RoundCase{"unnormal_reads_by_its_bits", ext(0x4000000000000000, 0x3FFF), 0.5}),
-    [](const auto& info) { return std::string(info.param.desc); });
+    support::case_name);
 
 TEST(ExtendedCodec, NanStaysNan) {
     EXPECT_TRUE(std::isnan(extended_to_double(double_to_extended(std::numeric_limits<double>::quiet_NaN()))));
@@ -133,7 +134,6 @@ struct RecordCase {
     r_user user;
     Record bytes;
 };
-void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.desc; }
 
 class UserRecord : public testing::TestWithParam<RecordCase> {};
 
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"factor_zero_fifty_cyrillic",
                    profile(0, 70, 6, QString(25, QChar(0x0410)) + QString(25, QChar(0x044F)), 0.0),
                    record(0, 70, 6, kFiftyCyrillic, ext(0, 0))}),
-    [](const auto& info) { return std::string(info.param.desc); });
+    support::case_name);
 
 TEST(UserRecordFields, UninterpretedBytesSurviveAndNamesCutAtFifty) {
     Record r = record(1, 2, 3, "ab", ext(0xCCCCCCCCCCCCCCCD, 0x3FFB));  // 0.1 with all 64 bits

@@ -3,6 +3,8 @@
 #include "core/base/cp1251.h"
 #include "core/base/errors.h"
 #include "support/error_text.h"
+#include "support/cases.h"
+#include "support/scene_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <optional>
 
 using namespace derovar;
+using support::PrintTo;
 
 namespace {
 
@@ -53,9 +56,6 @@ struct MakeCase {
     std::array<const char*, 10> cells_after;
     const char* error = nullptr;  // the error that stopped the row, if any
 };
-void PrintTo(const MakeCase& c, std::ostream* os) {
-    *os << c.desc;
-}
 
 class MakeRow : public testing::TestWithParam<MakeCase> {};
 
@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                              {kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched,
                               kUntouched, kUntouched, kUntouched},
                              {"x", "", "", "", "", "", "", "", "", ""},
-                             "'x' is not a valid integer value"}));
+                             "'x' is not a valid integer value"}),
+    support::case_name);
 
 TEST(MakeRowTime, ABadTimeStampStopsTheRowBeforeAnyField) {
     RowCells cells;
@@ -152,19 +153,38 @@ TEST(MakeRowTime, ABadTimeStampStopsTheRowBeforeAnyField) {
     EXPECT_EQ(cells[5], QString());
 }
 
+// The scene builder the other tests make rows with packs names as the table does,
+// and kBlank is what the table writes for an empty name cell.
+TEST(MakeRowFromBuilder, TypedRowsAreTheBuildersRows) {
+    using support::kBlank;
+    const struct {
+        const char* desc;
+        RowCells cells;
+        r_object expected;
+    } cases[] = {
+        {"label",
+         {kStamp, "0", "10", "-20", "30", "Яб", "", "zz", "ла", "ко", "12"},
+         support::label(QStringLiteral("Яб  zz"), 10, -20, 30, 12, QStringLiteral("лако"))},
+        {"point without label text",
+         {kStamp, "0", "1", "2", "3", "p", "", "", "", "", "0"},
+         support::label("p", 1, 2, 3, 0, QString())},
+        {"dot", {kStamp, "1", "A", "", "", "", "", "", "", "", "4"}, support::dot("A", 4, kBlank)},
+        {"line", {kStamp, "2", "A", "", "", "B", "", "", "", "", "-3"}, support::line("A", "B", -3, kBlank)},
+        {"triangle", {kStamp, "3", "a", "", "", "b", "", "", "c", "", ""}, support::triangle("a", "b", "c")},
+    };
+    for (const auto& c : cases) {
+        RowCells cells = c.cells;
+        r_object rec;
+        row_to_object(cells, rec, kRussian);
+        r_object expected = c.expected;
+        expected.time = kStampValue;
+        EXPECT_EQ(rec, expected) << c.desc;
+    }
+}
+
 TEST(RecordRows, EveryKindShowsAndReadsBackTheSameRecord) {
-    r_object point;
+    r_object point = support::label(QStringLiteral("Яб  zz"), -32768, 32767, 5, 12, QStringLiteral("лако"));
     point.time = kStampValue;
-    point.kind = 0;
-    point.x1 = -32768;
-    point.y1 = 32767;
-    point.z1 = 5;
-    point.x2 = pair_code(QStringLiteral("Яб"));
-    point.y2 = pair_code(QStringLiteral("  "));
-    point.z2 = pair_code(QStringLiteral("zz"));
-    point.x3 = pair_code(QStringLiteral("ла"));
-    point.y3 = pair_code(QStringLiteral("ко"));
-    point.z3 = 12;
     point.padding = {9, 8, 7, 6};
     r_object line = point;
     line.kind = 2;

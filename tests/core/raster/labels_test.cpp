@@ -1,5 +1,6 @@
 // Label typesetting needs the platform's fonts, hence an application object.
 #include "core/raster/labels.h"
+#include "support/cases.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -1,4 +1,5 @@
 #include "core/raster/raster.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 using namespace derovar;
 
 namespace {
+
+using support::PrintTo;
 
 // A 4x3 picture whose pixel (x, y) holds 0x100 * y + x + 1, so every value is distinct.
 Raster numbered(int w = 4, int h = 3) {
@@ -45,8 +48,6 @@ struct RectCase {
     std::string desc;
     Rect rect;
     int changed;  // number of pixels the fill may touch in a 4x3 picture
-    // Printed by name: the default printer dumps the bytes, padding included.
-    friend void PrintTo(const RectCase& c, std::ostream* os) { *os << c.desc; }
 };
 
 class FillClip : public testing::TestWithParam<RectCase> {};
@@ -79,13 +80,12 @@ INSTANTIATE_TEST_SUITE_P(Edges, FillClip,
                                          RectCase{"over_bottom", {0, 2, 4, 50}, 4},
                                          RectCase{"all_around", {-9, -9, 99, 99}, 12},
                                          RectCase{"outside", {4, 0, 9, 3}, 0}, RectCase{"inverted_rect", {3, 2, 1, 0}, 0}),
-                         [](const auto& info) { return info.param.desc; });
+                         support::case_name);
 
 struct RopCase {
     std::string desc;
     Rop rop;
     std::uint32_t expected;  // for s = 0x0F0F33, d = 0x00FF0F
-    friend void PrintTo(const RopCase& c, std::ostream* os) { *os << c.desc; }
 };
 
 class RopTest : public testing::TestWithParam<RopCase> {};
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, RopTest,
                          testing::Values(RopCase{"copy", Rop::Copy, 0x0F0F33}, RopCase{"and", Rop::And, 0x000F03},
                                          RopCase{"or", Rop::Or, 0x0FFF3F}, RopCase{"not_src", Rop::NotSrc, 0xF0F0CC},
                                          RopCase{"not_src_or_dst", Rop::NotSrcOrDst, 0xF000C0}),
-                         [](const auto& info) { return info.param.desc; });
+                         support::case_name);
 
 TEST(CopyRect, ClipsAtEveryEdgeOfTargetAndSource) {
     const Raster src = numbered();

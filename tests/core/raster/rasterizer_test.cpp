@@ -1,4 +1,5 @@
 #include "core/raster/rasterizer.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@ using namespace derovar;
 
 namespace {
 
-// Cases print by name: gtest would otherwise dump their bytes, padding included.
-template <class Case>
-    requires requires(const Case& c) { c.desc; }
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.desc;
-}
+using support::PrintTo;
 
 using Pixels = std::set<std::pair<int, int>>;
 
@@ -79,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                    minus(block(3, 3, 7, 7), {{3, 3}, {7, 3}, {3, 7}, {7, 7}})},
         StrokeCase{"wide3_line_covers_both_ends_round", {3, 5}, {10, 5}, 3, block(2, 4, 11, 6)},
         StrokeCase{"wide_point_cut_at_corner", {0, 0}, {0, 0}, 3, block(0, 0, 1, 1)}),
-    [](const auto& info) { return info.param.desc; });
+    support::case_name);
 
 TEST(Stroke, DashedThinLineAlternatesPenAndFill) {
     Raster r(30, 3, kBlack);

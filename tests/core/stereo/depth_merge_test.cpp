@@ -1,4 +1,5 @@
 #include "core/stereo/depth_merge.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,14 @@ using namespace derovar;
 
 namespace {
 
+using support::PrintTo;
+
 struct MergeCase {
     std::string desc;
     std::uint32_t l, r;
     std::uint32_t anaglyph, left, right;
     std::int32_t depth;  // -1: the depth map keeps what it had
 };
-
-// Printed by name: gtest would otherwise dump the struct's bytes, padding included.
-void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.desc; }
 
 class MergeRule : public testing::TestWithParam<MergeCase> {};
 
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MergeCase{"left_only_aqua_right_stays_white", 2330, kWhite, kAqua, kBlack, kWhite, 2330},
                     MergeCase{"white_minus_one_counts_as_same", 0xFFFFFE, kWhite, kBlack, kBlack, kBlack,
                               static_cast<std::int32_t>(kWhite)}),
-    [](const auto& info) { return info.param.desc; });
+    support::case_name);
 
 // The banded fast path gives exactly the pixel-by-pixel result, and reports every
 // column once, in order.

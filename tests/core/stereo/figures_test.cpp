@@ -1,6 +1,8 @@
 #include "core/base/cp1251.h"
 #include "core/stereo/figures.h"
 #include "support/plain_order.h"
+#include "support/scene_builder.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -10,32 +12,15 @@ using namespace derovar;
 
 namespace {
 
-struct Name {
-    std::int16_t a, b, c;
-};
-const Name kA{pair_code(QStringLiteral("A ")), pair_code(QStringLiteral("  ")), pair_code(QStringLiteral("  "))};
-const Name kB{pair_code(QStringLiteral("B ")), pair_code(QStringLiteral("  ")), pair_code(QStringLiteral("  "))};
-const Name kC{pair_code(QStringLiteral("C ")), pair_code(QStringLiteral("  ")), pair_code(QStringLiteral("  "))};
-const Name kNowhere{pair_code(QStringLiteral("ZZ")), 0, 0};
+using support::dot;
+using support::figure;
+using support::PointName;
+using support::point;
+using support::raw_name;
+using support::triangle;
 
-r_object point(Name n, std::int16_t x, std::int16_t y, std::int16_t z, std::int16_t size = 0) {
-    r_object o;
-    o.kind = 0;
-    o.x1 = x, o.y1 = y, o.z1 = z;
-    o.x2 = n.a, o.y2 = n.b, o.z2 = n.c;
-    o.z3 = size;
-    return o;
-}
-
-r_object figure(std::int16_t kind, Name v1, Name v2 = {}, Name v3 = {}, std::int16_t size = 1) {
-    r_object o;
-    o.kind = kind;
-    o.x1 = v1.a, o.y1 = v1.b, o.z1 = v1.c;
-    o.x2 = v2.a, o.y2 = v2.b, o.z2 = v2.c;
-    o.x3 = v3.a, o.y3 = v3.b, o.z3 = v3.c;
-    if (kind == 1 || kind == 2) o.z3 = size;
-    return o;
-}
+const PointName kA("A"), kB("B"), kC("C");
+const PointName kNowhere = raw_name(pair_code(QStringLiteral("ZZ")), 0, 0);  // names no point
 
 r_figure line(std::int16_t x1, std::int16_t y1, std::int16_t z1, std::int16_t x2, std::int16_t y2, std::int16_t z2,
               std::int16_t size = 1) {
@@ -46,12 +31,12 @@ r_figure line(std::int16_t x1, std::int16_t y1, std::int16_t z1, std::int16_t x2
 
 TEST(AssembleFigures, VerticesTakeTheNamedPointsInRowOrder) {
     const a_pole_s objects{
-        figure(2, kA, kB, {}, 4),
+        support::line(kA, kB, 4),
         point(kA, 10, 20, 30),
-        figure(3, kA, kB, kC),
+        triangle(kA, kB, kC),
         point(kB, 40, 50, 60, 5),  // sized: also a label
         point(kC, 70, 80, 90),
-        figure(1, kC, kA, kA, -2),
+        figure(kDot, kC, kA, kA, -2),  // a dot's unused vertex slots may name points
     };
     const figure_list expected{
         {2, 10, 40, 0, 20, 50, 0, 30, 60, 4},
@@ -68,19 +53,21 @@ TEST(AssembleFigures, MissingZeroAndRepeatedNames) {
         a_pole_s objects;
         r_figure expected;
     } cases[] = {
-        {"missing name stays at the origin", {point(kA, 1, 2, 3), figure(2, kA, kNowhere, {}, 7)}, line(1, 2, 3, 0, 0, 0, 7)},
-        {"missing point of a dot", {figure(1, kNowhere, {}, {}, 3)}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 3}},
+        {"missing name stays at the origin",
+         {point(kA, 1, 2, 3), support::line(kA, kNowhere, 7)},
+         line(1, 2, 3, 0, 0, 0, 7)},
+        {"missing point of a dot", {dot(kNowhere, 3)}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 3}},
         {"zero coordinate lets a later point win",
-         {point(kA, 0, 2, 3), figure(1, kA), point(kA, 4, 5, 6)},
+         {point(kA, 0, 2, 3), dot(kA, 1), point(kA, 4, 5, 6)},
          {1, 4, 0, 0, 5, 0, 0, 6, 0, 1}},
         {"a zero point after the complete one is not reached",
-         {point(kA, 4, 5, 6), figure(1, kA), point(kA, 0, 0, 0)},
+         {point(kA, 4, 5, 6), dot(kA, 1), point(kA, 0, 0, 0)},
          {1, 4, 0, 0, 5, 0, 0, 6, 0, 1}},
         {"the later of two points before completion wins",
-         {point(kA, 1, 1, 1), point(kA, 2, 2, 2), point(kB, 3, 3, 3), point(kA, 9, 9, 9), figure(2, kA, kB)},
+         {point(kA, 1, 1, 1), point(kA, 2, 2, 2), point(kB, 3, 3, 3), point(kA, 9, 9, 9), support::line(kA, kB, 1)},
          line(2, 2, 2, 3, 3, 3)},
         {"never complete: each vertex keeps the last point of its name",
-         {point(kA, 1, 1, 1), figure(2, kA, kB), point(kB, 0, 3, 3), point(kA, 7, 7, 7)},
+         {point(kA, 1, 1, 1), support::line(kA, kB, 1), point(kB, 0, 3, 3), point(kA, 7, 7, 7)},
          line(7, 7, 7, 0, 3, 3)},
     };
     for (const auto& c : cases) {
@@ -95,7 +82,10 @@ TEST(AssembleFigures, EqualsTheFullScanOnRandomScenes) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     // Few names, so that names repeat, go missing and share rows; coordinates
     // often 0, so that vertices stay incomplete.
-    auto name = [&] { return Name{static_cast<std::int16_t>(pick(0, 5)), 0, static_cast<std::int16_t>(pick(0, 1))}; };
+    auto name = [&] {
+        const auto a = static_cast<std::int16_t>(pick(0, 5));
+        return raw_name(a, 0, static_cast<std::int16_t>(pick(0, 1)));
+    };
     auto coord = [&] { return static_cast<std::int16_t>(pick(0, 3) == 0 ? 0 : pick(-50, 50)); };
     for (int round = 0; round < 3000; ++round) {
         a_pole_s objects(pick(0, 14));

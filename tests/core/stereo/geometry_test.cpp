@@ -3,6 +3,8 @@
 #include "core/stereo/figures.h"
 #include "core/files/profile_file.h"
 #include "support/error_text.h"
+#include "support/cases.h"
+#include "support/example_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,34 +13,29 @@
 #include <limits>
 
 using namespace derovar;
+using support::example_viewer;
+using support::PrintTo;
 
-namespace {
-
-// A 345 x 283 view, eyes 6 cm apart at 60 cm, a screen of 38 pixels per cm.
-ViewerInputs example_inputs() {
-    ViewerInputs in;
-    in.eye_distance = 6;
-    in.screen_distance = 60;
-    in.ppcm = 38;
-    in.width = 345;
-    in.height = 283;
-    return in;
-}
-
-}  // namespace
-
+// The example viewer (345 x 283 view, eyes 6 cm apart at 60 cm, 38 px/cm) worked
+// through by hand; the named values the other tests use agree.
 TEST(Geometry, DerivedValuesOfTheExampleView) {
-    const StereoGeometry g = make_geometry(example_inputs());
+    const StereoGeometry g = make_geometry(example_viewer());
     EXPECT_EQ(g.view_distance, 2280);
     EXPECT_EQ(g.eye_separation, 228);
     EXPECT_EQ(g.left_view_column, 286);
     EXPECT_EQ(g.right_view_column, 58);
     EXPECT_EQ(g.eye_row, 141.5L);
+
+    EXPECT_EQ(g.view_distance, support::example::kViewDistance);
+    EXPECT_EQ(g.eye_separation, support::example::kEyeSeparation);
+    EXPECT_EQ(g.left_view_column, support::example::kLeftViewColumn);
+    EXPECT_EQ(g.right_view_column, support::example::kRightViewColumn);
+    EXPECT_EQ(g.eye_row, support::example::kEyeRow);
 }
 
 TEST(Geometry, InputsFromAProfile) {
-    r_user u;
-    u.eye_distance = 6, u.screen_distance = 60, u.vert_offset = -3;
+    r_user u = support::example_profile();
+    u.vert_offset = -3;
     set_persp_factor(u, 2.5);
     const ViewerInputs in = viewer_inputs(u, 38, 345, 283, true);
     EXPECT_EQ(in.eye_distance, 6);
@@ -52,7 +49,7 @@ TEST(Geometry, InputsFromAProfile) {
 }
 
 TEST(Geometry, UncalibratedScreenPutsBothViewpointsInTheMiddle) {
-    ViewerInputs in = example_inputs();
+    ViewerInputs in = example_viewer();
     in.ppcm = 0;
     in.vert_offset = 7;
     const StereoGeometry g = make_geometry(in);
@@ -63,7 +60,7 @@ TEST(Geometry, UncalibratedScreenPutsBothViewpointsInTheMiddle) {
 }
 
 TEST(Geometry, ScreenDistanceProductWrapsAt32Bits) {
-    ViewerInputs in = example_inputs();
+    ViewerInputs in = example_viewer();
     in.screen_distance = static_cast<std::uint32_t>(-60);  // typed as -60
     EXPECT_EQ(view_distance(in), -2280);
     in.screen_distance = 100000;
@@ -76,15 +73,6 @@ TEST(Geometry, ScreenDistanceProductWrapsAt32Bits) {
     EXPECT_EQ(error_text([&] { make_geometry(in); }), errors::invalid_float_op);
 }
 
-// Cases print by name: gtest would otherwise dump their bytes, padding included.
-template <class Case>
-requires requires(const Case& c) {
-    c.desc;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.desc;
-}
-
 struct ProjectionCase {
     const char* desc;
     int x, y, z;
@@ -95,7 +83,7 @@ class ExampleProjection : public testing::TestWithParam<ProjectionCase> {};
 
 TEST_P(ExampleProjection, BothPicturesAndBothRowRules) {
     const ProjectionCase& c = GetParam();
-    const StereoGeometry g = make_geometry(example_inputs());
+    const StereoGeometry g = make_geometry(example_viewer());
     EXPECT_EQ(project_x(g, c.x, c.z, g.left_view_column), c.left);
     EXPECT_EQ(project_x(g, c.x, c.z, g.right_view_column), c.right);
     EXPECT_EQ(project_y(g, c.y, c.z), c.row);
@@ -108,10 +96,10 @@ INSTANTIATE_TEST_SUITE_P(WorkedExample, ExampleProjection,
                                                         238},
                                          ProjectionCase{"on_screen_plane", 172, 141, 0, 172, 172, 141, 141},
                                          ProjectionCase{"in_front_of_screen", 300, 200, -500, 297, 233, 216, 216}),
-                         [](const auto& info) { return std::string(info.param.desc); });
+                         support::case_name);
 
 TEST(Geometry, DepthAtTheEyePlaneOrOutOfRangeResultsAreErrors) {
-    const StereoGeometry g = make_geometry(example_inputs());
+    const StereoGeometry g = make_geometry(example_viewer());
     EXPECT_EQ(error_text([&] { project_x(g, 100, -2280, g.left_view_column); }), errors::division_by_zero);
     EXPECT_EQ(error_text([&] { project_x(g, 286, -2280, g.left_view_column); }), errors::division_by_zero);
     EXPECT_EQ(error_text([&] { project_y(g, 10, -2280); }), errors::division_by_zero);
@@ -119,7 +107,7 @@ TEST(Geometry, DepthAtTheEyePlaneOrOutOfRangeResultsAreErrors) {
     // One unit in front of the eye plane the offset is 2279 times the distance
     // from the viewpoint: fine for a near point, too large for 32 bits far out.
     EXPECT_EQ(project_x(g, 287, -2279, g.left_view_column), 287 - 2279);
-    ViewerInputs wide = example_inputs();
+    ViewerInputs wide = example_viewer();
     wide.eye_distance = 40000;
     wide.screen_distance = 1000;
     const StereoGeometry w = make_geometry(wide);
@@ -168,7 +156,7 @@ class PenWidth : public testing::TestWithParam<PenCase> {};
 
 TEST_P(PenWidth, FollowsSizeAndPerspective) {
     const PenCase& c = GetParam();
-    ViewerInputs in = example_inputs();
+    ViewerInputs in = example_viewer();
     in.perspective = c.perspective;
     in.persp_factor = c.factor;
     EXPECT_EQ(pen_width_for(make_geometry(in), c.size, c.depth), c.width);
@@ -182,10 +170,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, PenWidth,
                                          PenCase{"perspective_at_depth_120", true, 1, 3, 120, 3},
                                          PenCase{"negative_size_factor_2", true, 2, -2, 500, 1},
                                          PenCase{"size_0", true, 1, 0, 50, 0}),
-                         [](const auto& info) { return std::string(info.param.desc); });
+                         support::case_name);
 
 TEST(PenWidth, ZeroPerspectiveDenominatorIsAnError) {
-    ViewerInputs in = example_inputs();
+    ViewerInputs in = example_viewer();
     in.perspective = true;
     in.persp_factor = 2;
     EXPECT_EQ(error_text([&] { pen_width_for(make_geometry(in), 3, -1140); }), errors::division_by_zero);
@@ -216,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RangeCase{"label_size_0", {0, 0, 0, 0, 0, 0, 0, 5, 0, 0}, false},
                     RangeCase{"triangle_third_depth_0", {3, 0, 0, 0, 0, 0, 0, 1, 1, 0}, true},
                     RangeCase{"triangle_third_depth_at_D", {3, 0, 0, 0, 0, 0, 0, 1, 1, 2280}, false}),
-    [](const auto& info) { return std::string(info.param.desc); });
+    support::case_name);
 
 TEST(FigureInRange, UncalibratedScreenPassesOnlyFiguresInFrontOfIt) {
     EXPECT_FALSE(figure_in_range({1, 0, 0, 0, 0, 0, 0, -5, -5, 3}, 0)) << "a point's z2 is 0 after assembly";

@@ -5,6 +5,9 @@
 #include "core/stereo/depth_order.h"
 #include "core/stereo/figures.h"
 #include "core/stereo/render.h"
+#include "core/base/cp1251.h"
+#include "support/cases.h"
+#include "support/example_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +17,10 @@ using namespace derovar;
 
 namespace {
 
+using support::PrintTo;
+
 struct Case {
-    const char* name;
+    const char* desc;
     int w, h;     // anaglyph view; flat and right pictures get their own sizes below
     int spread;   // how far coordinates reach around the picture
     int max_pen;  // largest |size| of lines and dots
@@ -43,8 +48,8 @@ r_figure random_figure(std::mt19937& rng, const Case& c, int d) {
     if (kind == 0) {  // a label of the point "P" plus a letter
         f.kind = 0;
         f.x1 = coord(c.w), f.y1 = coord(c.h), f.z1 = depth();
-        f.x2 = static_cast<std::int16_t>('P' + 256 * pick('A', 'Z') - 32768);
-        f.y2 = f.z2 = f.x3 = f.y3 = static_cast<std::int16_t>(' ' + 256 * ' ' - 32768);
+        f.x2 = pair_code('P', static_cast<unsigned char>(pick('A', 'Z')));
+        f.y2 = f.z2 = f.x3 = f.y3 = pair_code(' ', ' ');
         f.z3 = static_cast<std::int16_t>(pick(0, 4) == 0 ? pick(-90, 90) : pick(-14, 14));
     } else if (kind == 1) {
         f = {1, coord(c.w), 0, 0, coord(c.h), 0, 0, depth(), 0, size()};
@@ -61,10 +66,6 @@ r_figure random_figure(std::mt19937& rng, const Case& c, int d) {
     return f;
 }
 
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class PaintOrder_ : public testing::TestWithParam<Case> {};
 
 TEST_P(PaintOrder_, NearToFarKeepingFirstWritesEqualsFarToNearOverwriting) {
@@ -72,7 +73,9 @@ TEST_P(PaintOrder_, NearToFarKeepingFirstWritesEqualsFarToNearOverwriting) {
     std::mt19937 rng(20261215);
     const int scenes = 60;
     for (int n = 0; n < scenes; ++n) {
-        ViewerInputs in{6, 60, std::uniform_int_distribution<int>(-3, 3)(rng), 1.0L, 38, c.w, c.h, c.perspective};
+        ViewerInputs in = support::example_viewer(
+            {.persp_factor = 1, .perspective = c.perspective, .width = c.w, .height = c.h});
+        in.vert_offset = std::uniform_int_distribution<int>(-3, 3)(rng);
         if (c.perspective && n % 2 == 1) in.persp_factor = 2.5L;
         const StereoGeometry g = make_geometry(in);
         figure_list figures;
@@ -86,7 +89,7 @@ TEST_P(PaintOrder_, NearToFarKeepingFirstWritesEqualsFarToNearOverwriting) {
         Raster flat(fw, c.h), left(c.w, c.h), right(c.w, rh);
         paint_segments(segments, g, 96, plain_flat, plain_left, plain_right, PaintOrder::FarthestFirst);
         paint_segments(segments, g, 96, flat, left, right, PaintOrder::NearestFirst);
-        SCOPED_TRACE(testing::Message() << c.name << " scene " << n << " (" << segments.size() << " segments)");
+        SCOPED_TRACE(testing::Message() << c.desc << " scene " << n << " (" << segments.size() << " segments)");
         ASSERT_EQ(flat.words(), plain_flat.words());
         ASSERT_EQ(left.words(), plain_left.words());
         ASSERT_EQ(right.words(), plain_right.words());
@@ -100,6 +103,6 @@ INSTANTIATE_TEST_SUITE_P(RandomScenes, PaintOrder_,
                                          Case{"several_words_per_row", 200, 90, 60, 40, true, 14},
                                          Case{"far_outside", 40, 30, 3000, 4000, true, 8},
                                          Case{"one_pixel_high", 50, 1, 5, 4, false, 10}),
-                         [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+                         support::case_name);
 
 }  // namespace

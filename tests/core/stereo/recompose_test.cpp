@@ -1,6 +1,7 @@
 #include "support/pictures.h"
 #include "core/cursor/cursor_patch.h"
 #include "core/stereo/recompose.h"
+#include "support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,7 @@ using namespace derovar;
 
 namespace {
 
-// Cases print by name: gtest would otherwise dump their bytes, padding included.
-template <class Case>
-    requires requires(const Case& c) { c.desc; }
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.desc;
-}
-
+using support::PrintTo;
 
 // The closed form, pixel by pixel, written from its definition.
 std::int32_t expected_pixel(const Raster& l, const Raster& r, int dx, int dy, int x, int y) {
@@ -34,8 +29,6 @@ struct ShiftCase {
     int lw, lh, rw, rh;
     int dx, dy;
 };
-
-void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.desc; }
 
 class Recompose : public testing::TestWithParam<ShiftCase> {};
 
@@ -53,21 +46,16 @@ TEST_P(Recompose, EveryPixelFollowsTheClosedForm) {
 }
 
 std::vector<ShiftCase> shift_cases() {
+    // A minus sign reads as 'm': "dxm25_dy20".
+    const auto signed_text = [](int v) { return (v < 0 ? "m" : "") + std::to_string(v < 0 ? -v : v); };
     std::vector<ShiftCase> out;
     for (int dx : {-25, -1, 0, 1, 25})
         for (int dy : {-20, 0, 20})
-            out.push_back({"dx" + std::to_string(dx) + "_dy" + std::to_string(dy), 37, 29, 37, 29, dx, dy});
+            out.push_back({"dx" + signed_text(dx) + "_dy" + signed_text(dy), 37, 29, 37, 29, dx, dy});
     return out;
 }
 
-std::string case_name(const testing::TestParamInfo<ShiftCase>& i) {
-    std::string s = i.param.desc;
-    for (char& ch : s)
-        if (ch == '-') ch = 'm';
-    return s;
-}
-
-INSTANTIATE_TEST_SUITE_P(Shifts, Recompose, testing::ValuesIn(shift_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(Shifts, Recompose, testing::ValuesIn(shift_cases()), support::case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, Recompose,
@@ -80,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ShiftCase{"left_empty", 0, 0, 9, 4, 0, 0},
                     ShiftCase{"both_empty", 0, 0, 0, 0, 5, 5},
                     ShiftCase{"huge_shift", 8, 8, 8, 8, 2000000000, -2000000000}),
-    case_name);
+    support::case_name);
 
 TEST(RecomposeBand, WhitePairGivesWhiteAndBlackPairGivesAqua) {
     for (const auto& [bg, band] : {std::pair{kWhite, kWhite}, std::pair{kBlack, kAqua}}) {
@@ -128,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Pixels, Split,
                                          SplitCase{"white", kWhite, 255, 255}, SplitCase{"black", kBlack, 0, 0},
                                          SplitCase{"r10_g21_b40", 10 | 21 << 8 | 40 << 16, 10, 30},
                                          SplitCase{"odd_sum_rounds_down", 7 | 255 << 8 | 254 << 16, 7, 254}),
-                         [](const auto& i) { return i.param.desc; });
+                         support::case_name);
 
 TEST(SplitPicture, EveryPixelOfAWidePictureAndEveryColumnReportedInOrder) {
     const Raster p = scattered(53, 7, 3);  // several strips, the last one partial
@@ -187,6 +175,6 @@ INSTANTIATE_TEST_SUITE_P(Places, RestoreUnderCursor,
                          testing::Values(PatchCase{"inside", 2, 3, 4, 3}, PatchCase{"over_right_bottom", 10, 7, 5, 5},
                                          PatchCase{"over_left_top", -2, -1, 4, 4}, PatchCase{"empty_patch", 1, 1, 0, 0},
                                          PatchCase{"outside", 40, 40, 3, 3}),
-                         [](const auto& i) { return i.param.desc; });
+                         support::case_name);
 
 }  // namespace

@@ -1,66 +1,42 @@
 #include "core/stereo/render.h"
 
-#include "core/base/cp1251.h"
 #include "core/stereo/depth_merge.h"
 #include "core/base/errors.h"
+#include "support/cases.h"
+#include "support/example_viewer.h"
+#include "support/scene_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
-
-#include <string>
 #include <vector>
 
 using namespace derovar;
 
 namespace {
 
-// W 345, H 283, 60 cm to the screen, 6 cm between the eyes, 38 px/cm:
-// D = 2280, viewpoint columns 286 (left) and 58 (right), eye row 141.5.
-constexpr int kW = 345, kH = 283, kD = 2280;
+using support::kBlank;
+using support::point;
+using support::triangle;
+
+// The example viewer: a 345 x 283 view, D = 2280, viewpoint columns 286 (left) and
+// 58 (right), eye row 141.5.
+constexpr int kW = support::example::kWidth, kH = support::example::kHeight;
+constexpr int kD = support::example::kViewDistance;
 
 RenderOptions options(bool depth_coded = true) {
     RenderOptions o;
-    o.viewer.eye_distance = 6;
-    o.viewer.screen_distance = 60;
-    o.viewer.ppcm = 38;
-    o.viewer.width = kW;
-    o.viewer.height = kH;
+    o.viewer = support::example_viewer();
     o.depth_coded = depth_coded;
     return o;
 }
 
-std::int16_t name_code(const std::string& name, int part) {
-    const std::string padded = (name + "      ").substr(0, 6);
-    return pair_code(QString::fromStdString(padded.substr(static_cast<std::size_t>(part) * 2, 2)));
+// Dots and lines as the table writes them: their unused vertex slots hold blank names.
+r_object dot(const support::PointName& a, int size) { return support::dot(a, size, kBlank); }
+r_object line(const support::PointName& a, const support::PointName& b, int size) {
+    return support::line(a, b, size, kBlank);
 }
-
-r_object point(const std::string& name, int x, int y, int z, int size = 0) {
-    r_object o;
-    o.kind = 0;
-    o.x1 = static_cast<std::int16_t>(x);
-    o.y1 = static_cast<std::int16_t>(y);
-    o.z1 = static_cast<std::int16_t>(z);
-    o.x2 = name_code(name, 0);
-    o.y2 = name_code(name, 1);
-    o.z2 = name_code(name, 2);
-    o.z3 = static_cast<std::int16_t>(size);
-    return o;
-}
-
-r_object figure(int kind, const std::string& a, const std::string& b, const std::string& c, int size) {
-    r_object o;
-    o.kind = static_cast<std::int16_t>(kind);
-    o.x1 = name_code(a, 0), o.y1 = name_code(a, 1), o.z1 = name_code(a, 2);
-    o.x2 = name_code(b, 0), o.y2 = name_code(b, 1), o.z2 = name_code(b, 2);
-    o.x3 = name_code(c, 0), o.y3 = name_code(c, 1);
-    o.z3 = kind == 3 ? name_code(c, 2) : static_cast<std::int16_t>(size);
-    return o;
-}
-r_object dot(const std::string& a, int size) { return figure(1, a, "", "", size); }
-r_object line(const std::string& a, const std::string& b, int size) { return figure(2, a, b, "", size); }
-r_object triangle(const std::string& a, const std::string& b, const std::string& c) { return figure(3, a, b, c, 0); }
 
 RenderResult render(const a_pole_s& scene, const RenderOptions& o = options()) {
     RenderProgress none;
