@@ -14,7 +14,6 @@ public:
     HelpWindow(QString index_file, QWidget* parent = nullptr);
     // Opens the document at its contents; throws Error when the file is missing.
     void show_contents();
-    [[nodiscard]] QTextBrowser* browser() const { return browser_; }
 
 private:
     QString index_file_;

@@ -268,10 +268,6 @@ QString TForm1::status(int panel) const { return panel >= 0 && panel <= 2 ? pane
 
 int TForm1::rg_index() const { return rg_buttons_->checkedId(); }
 
-void TForm1::set_rg_index(int index) {
-    if (QAbstractButton* b = rg_buttons_->button(index)) b->setChecked(true);
-}
-
 bool TForm1::command(const std::function<void()>& body) { return run_command(this, dialogs_, body); }
 
 void TForm1::FormCreate() {

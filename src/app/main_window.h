@@ -48,7 +48,6 @@ public:
 
     // Index of the selected background: 0 "чёрный", 1 "белый".
     [[nodiscard]] int rg_index() const;
-    void set_rg_index(int index);
 
     // The track bars' ranges and home positions. At home the right picture is not
     // moved against the left one: the shift is the distance from home.

@@ -1,6 +1,8 @@
 #include "cli/commands.h"
-#include "core/stereo/render.h"
 #include "core/files/scene_file.h"
+#include "core/stereo/render.h"
+#include "support/example_viewer.h"
+#include "support/scene_builder.h"
 
 #include <QDir>
 #include <QImage>
@@ -20,11 +22,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         scene_ = dir_.filePath("scene.obj_i").toStdString();
         // Points A (100, 50, 100) and B (200, 50, 100), a line A-B of size 2.
-        r_object a, b, line;
-        a.kind = 0, a.x1 = 100, a.y1 = 50, a.z1 = 100, a.x2 = 65;
-        b.kind = 0, b.x1 = 200, b.y1 = 50, b.z1 = 100, b.x2 = 66;
-        line.kind = 2, line.x1 = 65, line.x2 = 66, line.z3 = 2;
-        objects_ = {a, b, line};
+        objects_ = {support::point("A", 100, 50, 100), support::point("B", 200, 50, 100), support::line("A", "B", 2)};
         save_objects(objects_, scene_);
     }
     int run(std::initializer_list<std::string> extra) {
@@ -42,12 +40,9 @@ protected:
         return Raster::from_qimage(img);
     }
     RenderResult direct(bool depth_coded, bool black) const {
+        // The example viewer is what run() spells out on the command line.
         RenderOptions o;
-        o.viewer.eye_distance = 6;
-        o.viewer.screen_distance = 60;
-        o.viewer.ppcm = 38;
-        o.viewer.width = 345;
-        o.viewer.height = 283;
+        o.viewer = support::example_viewer();
         o.depth_coded = depth_coded;
         o.black_background = black;
         RenderProgress none;

@@ -1,6 +1,7 @@
 #include "cli/cli_run.h"
 #include "core/files/profile_file.h"
 #include "core/files/scene_file.h"
+#include "support/scene_builder.h"
 
 #include <QTemporaryDir>
 
@@ -19,14 +20,10 @@ protected:
         scene_ = dir_.filePath("scene.obj_i").toStdString();
         // Points A (1, 1, 10) and B (31, 7, 12); a line A-B of size 5 spanning
         // depths 10..12; a dot at B of size 3; a dot at depth 3000, beyond D = 2280.
-        r_object a, b, line, dot, far_point, far_dot;
-        a.kind = 0, a.x1 = 1, a.y1 = 1, a.z1 = 10, a.x2 = 65, a.z3 = 0;
-        b.kind = 0, b.x1 = 31, b.y1 = 7, b.z1 = 12, b.x2 = 66, b.z3 = 0;
-        line.kind = 2, line.x1 = 65, line.x2 = 66, line.z3 = 5;
-        dot.kind = 1, dot.x1 = 66, dot.z3 = 3;
-        far_point.kind = 0, far_point.x1 = 5, far_point.y1 = 5, far_point.z1 = 3000, far_point.x2 = 67;
-        far_dot.kind = 1, far_dot.x1 = 67, far_dot.z3 = 1;
-        save_objects({a, b, line, dot, far_point, far_dot}, scene_);
+        using support::dot, support::line, support::point;
+        save_objects({point("A", 1, 1, 10), point("B", 31, 7, 12), line("A", "B", 5), dot("B", 3),
+                      point("C", 5, 5, 3000), dot("C", 1)},
+                     scene_);
 
         // Profile 1 sees the screen from 60 cm, profile 0 from 100 cm.
         users_ = dir_.filePath("users.set").toStdString();

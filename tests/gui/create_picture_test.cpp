@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
 
@@ -109,7 +110,7 @@ TEST_F(CreatePicture, BlackBackgroundInvertsTheViews) {
     with_profile();
     start();
     type_scene();
-    form().set_rg_index(0);
+    find<QRadioButton>("rg_item0")->click();  // "чёрный"
     find<QPushButton>("b_create")->click();
     Raster inverted = expected().anaglyph;
     inverted.invert();

@@ -119,5 +119,7 @@ TEST_F(MainWindow, HelpOpensAtItsContentsOrSaysItIsMissing) {
     auto* help = form().findChild<HelpWindow*>(QStringLiteral("help"));
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
-    EXPECT_FALSE(help->browser()->toPlainText().isEmpty());
+    const auto* browser = help->findChild<QTextBrowser*>(QStringLiteral("help_browser"));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_FALSE(browser->toPlainText().isEmpty());
 }
