@@ -2,8 +2,8 @@
 // both drawing modes: every field is a 16-bit number, so pens reach 32767 pixels,
 // lines 65,535 depth slices and labels 32767 points. Each run also reports the
 // process's peak resident memory so far (max_rss_mb).
-#include "core/stereo/render.h"
 #include "core/files/scene_file.h"
+#include "core/stereo/render.h"
 #include "support/scene_builder.h"
 
 #include <QGuiApplication>

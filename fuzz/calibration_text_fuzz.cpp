@@ -2,8 +2,8 @@
 // the program writes for it.
 #include "fuzz_support.h"
 
-#include "core/files/calibration.h"
 #include "core/base/errors.h"
+#include "core/files/calibration.h"
 
 #include <string_view>
 

@@ -4,11 +4,11 @@
 #include <QByteArray>
 #include <QGuiApplication>
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace fuzz {
 

@@ -3,8 +3,8 @@
 // values in every word's low bytes, and survives a save and a load unchanged.
 #include "fuzz_support.h"
 
-#include "core/files/picture_file.h"
 #include "core/base/errors.h"
+#include "core/files/picture_file.h"
 
 namespace {
 

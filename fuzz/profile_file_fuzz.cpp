@@ -3,8 +3,8 @@
 #include "fuzz_support.h"
 
 #include "core/base/errors.h"
-#include "core/files/profile_file.h"
 #include "core/base/safe_file.h"
+#include "core/files/profile_file.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #include "fuzz_support.h"
 
 #include "core/base/errors.h"
-#include "core/stereo/render.h"
 #include "core/files/scene_file.h"
+#include "core/stereo/render.h"
 
 #include <algorithm>
 #include <cstdio>

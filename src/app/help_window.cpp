@@ -22,8 +22,7 @@ HelpWindow::HelpWindow(QString index_file, QWidget* parent)
 }
 
 void HelpWindow::show_contents() {
-    if (!QFileInfo(index_file_).isFile())
-        throw Error(("Файл справки не найден: " + index_file_).toStdString());
+    if (!QFileInfo(index_file_).isFile()) throw Error(("Файл справки не найден: " + index_file_).toStdString());
     browser_->setSource(QUrl::fromLocalFile(index_file_));
     browser_->scrollToAnchor(QStringLiteral("contents"));
     show();

@@ -247,9 +247,11 @@ void TForm1::connect_handlers() {
     on(tbv, &QSlider::valueChanged, &TForm1::tbChange);
     on(b_v, &QPushButton::clicked, &TForm1::b_vClick);
     for (PictureView* v : {i_iv, i_pl})
-        connect(v, &PictureView::mouseMoved, this, [this](int x, int y) { command([=, this] { i_ivMouseMove(x, y); }); });
+        connect(v, &PictureView::mouseMoved, this,
+                [this](int x, int y) { command([=, this] { i_ivMouseMove(x, y); }); });
     for (PictureView* v : {I_l, I_r})
-        connect(v, &PictureView::mouseMoved, this, [this](int x, int y) { command([=, this] { I_lMouseMove(x, y); }); });
+        connect(v, &PictureView::mouseMoved, this,
+                [this](int x, int y) { command([=, this] { I_lMouseMove(x, y); }); });
 }
 
 void TForm1::set_side_windows(Tmen* about, Tob* ob_window, Tf_monitor* monitor, Tfm_set* settings) {

@@ -46,15 +46,14 @@ void TForm1::i_ivMouseMove(int x, int y) {
     if (r.drawn) i_iv->repaint();
 }
 
-void TForm1::I_lMouseMove(int x, int y) {
-    set_status(1, CursorReadout{x, y, std::nullopt, false}.text());
-}
+void TForm1::I_lMouseMove(int x, int y) { set_status(1, CursorReadout{x, y, std::nullopt, false}.text()); }
 
 void TForm1::FormMouseWheelDown(int x, int y) {
     if (!CB1->isChecked()) return;
     ViewState& v = model_.view;
     const std::optional<ViewerInputs> viewer = cursor_viewer();
-    v.cursor_z = cursor_step_nearer(v.cursor_z, viewer ? std::optional<std::int64_t>(view_distance(*viewer)) : std::nullopt);
+    v.cursor_z =
+        cursor_step_nearer(v.cursor_z, viewer ? std::optional<std::int64_t>(view_distance(*viewer)) : std::nullopt);
     i_ivMouseMove(x, y);
 }
 

@@ -6,18 +6,18 @@
 #include "core/base/busy_scope.h"
 #include "core/base/date_time.h"
 #include "core/base/file_path.h"
-#include "core/files/picture_file.h"
 #include "core/cursor/cursor_patch.h"
-#include "core/stereo/recompose.h"
+#include "core/files/picture_file.h"
 #include "core/raster/text_picture.h"
+#include "core/stereo/recompose.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocale>
 #include <QProgressBar>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QElapsedTimer>
-#include <QLocale>
 
 namespace derovar {
 
@@ -47,8 +47,8 @@ std::optional<QString> TForm1::ask_save(const QString& title) {
 
 void TForm1::show_unrestorable_flat() {
     const QSize size = Pc->widget(3)->size();
-    i_pl->set_picture(white_with_text(size.width(), size.height(), QStringLiteral("невозможно восстановить"),
-                                      QFont(), size.width() / 2, size.height() / 2));
+    i_pl->set_picture(white_with_text(size.width(), size.height(), QStringLiteral("невозможно восстановить"), QFont(),
+                                      size.width() / 2, size.height() / 2));
 }
 
 void TForm1::N3Click() {

@@ -53,9 +53,9 @@ void TForm1::b_createClick() {
     BusyScope busy(model_.view.busy, BusyScope::clear_on_exit);
     // The geometry needs a current viewer profile; without one nothing is changed.
     if (model_.current_profile() == nullptr) {
-        dialogs_.message(this,
-                         QStringLiteral("Нет профиля зрителя: рисунок не построен. Создайте профиль в окне «настройки»."),
-                         QStringLiteral("внимание"), Dialogs::Icon::Warning);
+        dialogs_.message(
+            this, QStringLiteral("Нет профиля зрителя: рисунок не построен. Создайте профиль в окне «настройки»."),
+            QStringLiteral("внимание"), Dialogs::Icon::Warning);
         return;
     }
     QElapsedTimer clock;  // monotonic

@@ -186,9 +186,7 @@ void Tob::connect_handlers() {
 
 // --- Cells ----------------------------------------------------------------------
 
-int Tob::row_count() const {
-    return sg->rowCount() + 1;
-}
+int Tob::row_count() const { return sg->rowCount() + 1; }
 
 void Tob::set_row_count(int rows) {
     const int old_rows = sg->rowCount();
@@ -237,9 +235,7 @@ void Tob::set_row_cells(int row, const RowCells& cells) {
     for (int c = 0; c < kTableColumns; ++c) set_cell(c, row, cells[static_cast<std::size_t>(c)]);
 }
 
-void Tob::stamp_now(int row) {
-    set_cell(0, row, date_time_text(QDateTime::currentDateTime(), QLocale()));
-}
+void Tob::stamp_now(int row) { set_cell(0, row, date_time_text(QDateTime::currentDateTime(), QLocale())); }
 
 // A row dragged by its fixed cell: the header only changes its visual order, so
 // the move is undone there and done in the cells instead, keeping the on-screen

@@ -29,8 +29,8 @@ Tfm_set::Tfm_set(AppModel& model, Dialogs& dialogs, Tf_monitor* monitor)
     setFixedSize(168, 310);
     move(319, 209);
 
-    auto button = [this](QWidget* parent, QPushButton*& b, const char* name, const QString& caption, const QString& hint,
-                         QRect geometry, void (Tfm_set::*handler)()) {
+    auto button = [this](QWidget* parent, QPushButton*& b, const char* name, const QString& caption,
+                         const QString& hint, QRect geometry, void (Tfm_set::*handler)()) {
         b = new QPushButton(caption, parent);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(hint);

@@ -20,9 +20,7 @@ std::string OptionSpec::shortest_form() const {
 
 namespace {
 
-bool is_help(const std::string& a) {
-    return a == "--help" || a == "-h";
-}
+bool is_help(const std::string& a) { return a == "--help" || a == "-h"; }
 
 const OptionSpec* find_option(const std::vector<OptionSpec>& options, const std::string& a) {
     for (const OptionSpec& o : options)
@@ -30,13 +28,9 @@ const OptionSpec* find_option(const std::vector<OptionSpec>& options, const std:
     return nullptr;
 }
 
-std::string described(const std::string& form, const std::string& help) {
-    return form + ": " + help;
-}
+std::string described(const std::string& form, const std::string& help) { return form + ": " + help; }
 
-std::string count_of_arguments(std::size_t n) {
-    return std::to_string(n) + (n == 1 ? " argument" : " arguments");
-}
+std::string count_of_arguments(std::size_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
 
 void check_arguments(const ParsedArgs& parsed, const std::vector<ArgumentSpec>& arguments) {
     if (parsed.positional.size() == arguments.size()) return;

@@ -26,8 +26,8 @@ protected:
         save_objects(objects_, scene_);
     }
     int run(std::initializer_list<std::string> extra) {
-        std::vector<std::string> v{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38",
-                                   "--size", "345x283", "--out", out_dir()};
+        std::vector<std::string> v{"render", scene_, "--eye",  "6",       "--screen", "60",
+                                   "--ppcm", "38",   "--size", "345x283", "--out",    out_dir()};
         v.insert(v.end(), extra);
         std::ostringstream out;
         const int status = cli::run_cli(v, out, err_);
@@ -60,8 +60,8 @@ TEST_F(RenderCli, WritesTheFivePicturesOfTheSameRender) {
         std::initializer_list<std::string> args;
         bool depth_coded, black;
     };
-    for (const Case& c : {Case{{}, true, false}, Case{{"--plain"}, false, false},
-                          Case{{"--background", "black"}, true, true}}) {
+    for (const Case& c :
+         {Case{{}, true, false}, Case{{"--plain"}, false, false}, Case{{"--background", "black"}, true, true}}) {
         ASSERT_EQ(run(c.args), 0) << err_.str();
         const RenderResult want = direct(c.depth_coded, c.black);
         EXPECT_EQ(read("anaglyph.bmp"), want.anaglyph);

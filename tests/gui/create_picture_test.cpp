@@ -5,8 +5,8 @@
 #include "core/base/date_time.h"
 #include "core/files/calibration.h"
 #include "core/files/profile_file.h"
-#include "core/stereo/render.h"
 #include "core/files/table_codec.h"
+#include "core/stereo/render.h"
 #include "support/example_viewer.h"
 
 #include <QDateTime>
@@ -79,7 +79,8 @@ TEST_F(CreatePicture, RendersTheTypedSceneIntoTheFourViews) {
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(form().status(0), QStringLiteral("рисунок построен"));
     EXPECT_EQ(form().status(1), QStringLiteral("готов"));
-    EXPECT_TRUE(form().status(2).startsWith(QStringLiteral("время построения: 00:00:0"))) << form().status(2).toStdString();
+    EXPECT_TRUE(form().status(2).startsWith(QStringLiteral("время построения: 00:00:0")))
+        << form().status(2).toStdString();
     EXPECT_FALSE(model.view.busy);
     EXPECT_EQ(form().tb->value(), 25);
     EXPECT_EQ(form().tbv->value(), 20);

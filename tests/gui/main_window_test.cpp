@@ -32,7 +32,8 @@ TEST_F(MainWindow, StartsInTheDesignState) {
     EXPECT_EQ(f.rg_index(), 1);
     EXPECT_EQ(find<QTabWidget>("Pc")->currentIndex(), 0);
     EXPECT_EQ(find<QProgressBar>("pb")->value(), 0);
-    for (const char* name : {"i_iv", "I_l", "I_r", "i_pl"}) EXPECT_TRUE(find<PictureView>(name)->picture().empty()) << name;
+    for (const char* name : {"i_iv", "I_l", "I_r", "i_pl"})
+        EXPECT_TRUE(find<PictureView>(name)->picture().empty()) << name;
     // The depth map takes the anaglyph view's size at the first show.
     const PictureView* iv = find<PictureView>("i_iv");
     EXPECT_GT(iv->width(), 0);
@@ -52,8 +53,8 @@ TEST_F(MainWindow, EveryNamedControlAndMenuItemExists) {
     for (const char* name : {"Panel1", "Button2", "b_objects", "b_create", "cb_an", "CB1", "cb_per", "Button1", "rg",
                              "Pc", "tb", "tbv", "b_v", "sb", "pb"})
         EXPECT_NE(form().findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
-    for (const char* name : {"N3", "save1", "N5", "savepicture1", "N2", "exit1", "settings1", "objects1", "make1", "about1",
-                             "help2"})
+    for (const char* name :
+         {"N3", "save1", "N5", "savepicture1", "N2", "exit1", "settings1", "objects1", "make1", "about1", "help2"})
         EXPECT_NE(form().findChild<QAction*>(QString::fromLatin1(name)), nullptr) << name;
 }
 
@@ -77,7 +78,8 @@ TEST_F(MainWindow, ExitAndCloseBoxEndTheProgram) {
 
 TEST_F(MainWindow, SideWindowsRefuseToClose) {
     start();
-    for (QWidget* w : std::initializer_list<QWidget*>{windows->ob.get(), windows->monitor.get(), windows->settings.get()}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{windows->ob.get(), windows->monitor.get(), windows->settings.get()}) {
         w->close();
         EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
     }

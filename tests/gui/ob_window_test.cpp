@@ -1,5 +1,5 @@
-#include "core/base/date_time.h"
 #include "core/base/cp1251.h"
+#include "core/base/date_time.h"
 #include "core/base/errors.h"
 #include "core/files/table_codec.h"
 #include "support/app_fixture.h"

@@ -1,8 +1,8 @@
-#include "support/pictures.h"
 #include "core/files/picture_file.h"
 #include "core/stereo/recompose.h"
 #include "support/app_fixture.h"
 #include "support/file_limit.h"
+#include "support/pictures.h"
 
 #include <QAction>
 #include <QProgressBar>
@@ -10,11 +10,9 @@
 #include <QSlider>
 #include <QTabWidget>
 
-
 using namespace derovar;
 
 namespace {
-
 
 bool all_white(const Raster& r) {
     for (int y = 0; y < r.height(); ++y)
@@ -180,9 +178,8 @@ TEST_F(PictureFiles, AnaglyphLoadSplitsIntoGreyPicturesAndRecomposes) {
     EXPECT_EQ(find<QTabWidget>("Pc")->currentIndex(), 3);
     EXPECT_EQ(form().status(1), QStringLiteral("готов"));
     EXPECT_EQ(form().status(0), QStringLiteral("рисунок построен"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^время построения: \\d+:\\d\\d:\\d\\d$"))
-                    .match(form().status(2))
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^время построения: \\d+:\\d\\d:\\d\\d$")).match(form().status(2)).hasMatch())
         << form().status(2).toStdString();
     EXPECT_FALSE(model.view.busy);
 }

@@ -1,6 +1,6 @@
+#include "core/base/safe_file.h"
 #include "core/files/calibration.h"
 #include "core/files/profile_file.h"
-#include "core/base/safe_file.h"
 #include "support/app_fixture.h"
 #include "support/cases.h"
 
@@ -187,8 +187,9 @@ INSTANTIATE_TEST_SUITE_P(Table, BlankedProfile,
                          support::case_name);
 
 TEST_F(ProfileWindows, NextAndPreviousWrapAround) {
-    save_users({profile(QStringLiteral("a"), 1, 1), profile(QStringLiteral("b"), 2, 1), profile(QStringLiteral("c"), 3, 1)},
-               path("users.set"));
+    save_users(
+        {profile(QStringLiteral("a"), 1, 1), profile(QStringLiteral("b"), 2, 1), profile(QStringLiteral("c"), 3, 1)},
+        path("users.set"));
     start_at();
     ASSERT_EQ(model.users.size(), 3u);
     const struct {

@@ -48,7 +48,7 @@ TEST_F(ViewControls, TrackBarsRecomposeWithTheirShiftAndResetTheCursorState) {
     const struct {
         int tb, tbv;
         const char* text;
-    } cases[] = {{30, 25, "смещение 5:-5"}, {0, 20, "смещение -25:0"}, {25, 0, "смещение 0:20"},
+    } cases[] = {{30, 25, "смещение 5:-5"},  {0, 20, "смещение -25:0"}, {25, 0, "смещение 0:20"},
                  {25, 40, "смещение 0:-20"}, {50, 3, "смещение 25:17"}, {25, 20, "смещение 0:0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -81,9 +81,7 @@ TEST_F(ViewControls, RecomposingInsideAnotherCommandKeepsBusySet) {
 }
 
 TEST_F(ViewControls, ResetButtonRecomposesOnceForItselfAndOnceForEachBarItMoves) {
-    const struct {
-        int tb, tbv, runs;
-    } cases[] = {{25, 20, 1}, {30, 20, 2}, {25, 5, 2}, {0, 40, 3}};
+    const struct { int tb, tbv, runs; } cases[] = {{25, 20, 1}, {30, 20, 2}, {25, 5, 2}, {0, 40, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tb << "," << c.tbv);
         tb()->setValue(c.tb);

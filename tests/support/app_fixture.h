@@ -3,9 +3,9 @@
 // scripted dialogs, as the program does at start. Each test gets its own folder,
 // so nothing touches the build's own data files.
 
+#include "app/about_window.h"
 #include "app/app_model.h"
 #include "app/app_windows.h"
-#include "app/about_window.h"
 #include "app/command.h"
 #include "app/main_window.h"
 #include "app/monitor_window.h"

@@ -28,12 +28,8 @@ namespace support {
 
 // Prints a case by its description.
 template <class Case>
-requires requires(const Case& c) {
-    c.desc;
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.desc;
-}
+requires requires(const Case& c) { c.desc; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.desc; }
 
 // The test name of a case: its description with every character that may not
 // stand in a test name (anything but ASCII letters, digits and '_') made '_'.
@@ -61,11 +57,7 @@ inline constexpr CaseName case_name{};
 // instantiated in each file that prints one, so every test file that compares
 // QStrings includes this header (the GUI tests through app_fixture.h): a file
 // without it would bring its own, byte-dumping copy into the same binary.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 // A locale, as a test parameter, prints as its name ("ru_RU").
-inline void PrintTo(const QLocale& locale, std::ostream* os) {
-    *os << locale.name().toStdString();
-}
+inline void PrintTo(const QLocale& locale, std::ostream* os) { *os << locale.name().toStdString(); }

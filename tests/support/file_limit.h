@@ -4,8 +4,8 @@
 // which the program reports as "Disk full"). Works as root, where permission bits
 // stop nothing.
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 class FileSizeLimit {
 public:

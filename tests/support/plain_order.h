@@ -3,8 +3,8 @@
 // whole scene for every figure, and the quadratic exchange sort. The fast code
 // in the core must give exactly what these give.
 
-#include "core/stereo/figures.h"
 #include "core/files/scene_file.h"
+#include "core/stereo/figures.h"
 
 #include <utility>
 

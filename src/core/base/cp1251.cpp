@@ -6,7 +6,9 @@ namespace derovar {
 
 namespace {
 // Unicode of the bytes 0x80..0xFF in Windows-1251. The one byte the code page leaves
-// undefined (0x98) maps to U+0098 so that every byte survives a round trip.
+// undefined (0x98) maps to U+0098 so that every byte survives a round trip. Eight
+// to a row, as code page tables are printed.
+// clang-format off
 constexpr char16_t kHigh[128] = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
@@ -25,6 +27,7 @@ constexpr char16_t kHigh[128] = {
     0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
+// clang-format on
 }  // namespace
 
 std::string to_cp1251(const QString& text) {

@@ -43,9 +43,7 @@ QString rewrite_format(const QString& format) {
     return out;
 }
 
-[[noreturn]] void bad_date_time(const QString& text) {
-    throw Error(errors::not_valid_datetime(text.toStdString()));
-}
+[[noreturn]] void bad_date_time(const QString& text) { throw Error(errors::not_valid_datetime(text.toStdString())); }
 
 }  // namespace
 
@@ -55,9 +53,7 @@ double ole_date(const QDate& date, const QTime& time) {
     return days < 0 ? days - fraction : days + fraction;
 }
 
-double ole_date(const QDateTime& date_time) {
-    return ole_date(date_time.date(), date_time.time());
-}
+double ole_date(const QDateTime& date_time) { return ole_date(date_time.date(), date_time.time()); }
 
 QDateTime from_ole_date(double value) {
     if (!std::isfinite(value) || value <= kFirstOleDay - 1.0 || value >= kLastOleDay + 1.0) return {};
@@ -71,13 +67,9 @@ QDateTime from_ole_date(double value) {
     return {kOleEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), Qt::UTC};
 }
 
-QString short_date_format(const QLocale& locale) {
-    return rewrite_format(locale.dateFormat(QLocale::ShortFormat));
-}
+QString short_date_format(const QLocale& locale) { return rewrite_format(locale.dateFormat(QLocale::ShortFormat)); }
 
-QString long_time_format(const QLocale& locale) {
-    return rewrite_format(locale.timeFormat(QLocale::LongFormat));
-}
+QString long_time_format(const QLocale& locale) { return rewrite_format(locale.timeFormat(QLocale::LongFormat)); }
 
 QString date_time_text(const QDateTime& date_time, const QLocale& locale) {
     if (!date_time.isValid()) return {};
@@ -87,9 +79,7 @@ QString date_time_text(const QDateTime& date_time, const QLocale& locale) {
     return text;
 }
 
-QString date_time_text(double ole, const QLocale& locale) {
-    return date_time_text(from_ole_date(ole), locale);
-}
+QString date_time_text(double ole, const QLocale& locale) { return date_time_text(from_ole_date(ole), locale); }
 
 double parse_date_time(const QString& text, const QLocale& locale) {
     const QString t = text.trimmed();

@@ -22,23 +22,18 @@ std::string from_errno(int err, const std::string& path) {
     }
     case ENOTDIR:
     case ENAMETOOLONG:
-    case EINVAL:
-        return invalid_filename;
+    case EINVAL: return invalid_filename;
     case EMFILE:
-    case ENFILE:
-        return too_many_open_files;
+    case ENFILE: return too_many_open_files;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EROFS:
-    case ETXTBSY:
-        return access_denied;
+    case ETXTBSY: return access_denied;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-        return disk_full;
-    default:
-        return io_error(err);
+    case EFBIG: return disk_full;
+    default: return io_error(err);
     }
 }
 

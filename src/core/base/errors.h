@@ -24,12 +24,12 @@ inline constexpr const char* bitmap_not_valid = "Bitmap image is not valid";
 inline constexpr const char* division_by_zero = "Floating point division by zero";
 inline constexpr const char* invalid_float_op = "Invalid floating point operation";
 
-std::string io_error(int code);                    // "I/O error %d"
-std::string not_valid_integer(const std::string& text);  // "'%s' is not a valid integer value"
-std::string not_valid_float(const std::string& text);    // "'%s' is not a valid floating point value"
-std::string not_valid_datetime(const std::string& text); // "'%s' is not a valid date and time"
-std::string cannot_open_file(const std::string& name);   // "Cannot open file %s"
-std::string cannot_create_file(const std::string& name); // "Cannot create file %s"
+std::string io_error(int code);                           // "I/O error %d"
+std::string not_valid_integer(const std::string& text);   // "'%s' is not a valid integer value"
+std::string not_valid_float(const std::string& text);     // "'%s' is not a valid floating point value"
+std::string not_valid_datetime(const std::string& text);  // "'%s' is not a valid date and time"
+std::string cannot_open_file(const std::string& name);    // "Cannot open file %s"
+std::string cannot_create_file(const std::string& name);  // "Cannot create file %s"
 
 // Maps an errno value from a file operation on `path` to its standard text.
 // A missing folder on the way to the file reads "Invalid filename", a missing

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace derovar {
@@ -41,7 +41,8 @@ long long leading_exponent(const std::string& c) {
     const std::size_t int_end = point == std::string::npos ? mantissa.size() : point;
     for (std::size_t k = 0; k < mantissa.size(); ++k) {
         if (mantissa[k] < '1' || mantissa[k] > '9') continue;
-        const long long place = k < int_end ? static_cast<long long>(int_end - 1 - k) : -static_cast<long long>(k - int_end);
+        const long long place =
+            k < int_end ? static_cast<long long>(int_end - 1 - k) : -static_cast<long long>(k - int_end);
         return place + exponent;
     }
     return 0;
@@ -107,7 +108,8 @@ double parse_float(const QString& text, const QLocale& locale) {
     // Rebuild the number in the "C" spelling while checking the grammar.
     std::string c;
     qsizetype i = 0;
-    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) c.push_back(static_cast<char>(t[i++].unicode()));
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        c.push_back(static_cast<char>(t[i++].unicode()));
     int digits = 0;
     for (; i < t.size() && is_digit(t[i]); ++i, ++digits) c.push_back(static_cast<char>(t[i].unicode()));
     if (!separator.isEmpty() && t.mid(i, separator.size()) == separator) {
@@ -119,7 +121,8 @@ double parse_float(const QString& text, const QLocale& locale) {
     if (i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
         c.push_back('e');
         ++i;
-        if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) c.push_back(static_cast<char>(t[i++].unicode()));
+        if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+            c.push_back(static_cast<char>(t[i++].unicode()));
         int exponent_digits = 0;
         for (; i < t.size() && is_digit(t[i]); ++i, ++exponent_digits) c.push_back(static_cast<char>(t[i].unicode()));
         if (exponent_digits == 0) return fail();
@@ -171,9 +174,11 @@ QString general_float_text(double value, const QLocale& locale) {
     } else {
         const auto int_digits = static_cast<std::size_t>(exponent) + 1;
         if (digits.size() <= int_digits) {
-            out += QString::fromLatin1(digits) + QString(static_cast<qsizetype>(int_digits - digits.size()), QLatin1Char('0'));
+            out += QString::fromLatin1(digits) +
+                   QString(static_cast<qsizetype>(int_digits - digits.size()), QLatin1Char('0'));
         } else {
-            out += QString::fromLatin1(digits.substr(0, int_digits)) + sep + QString::fromLatin1(digits.substr(int_digits));
+            out += QString::fromLatin1(digits.substr(0, int_digits)) + sep +
+                   QString::fromLatin1(digits.substr(int_digits));
         }
     }
     return out;

@@ -3,12 +3,12 @@
 #include "core/base/errors.h"
 #include "core/base/unique_fd.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace derovar {
 

@@ -1,9 +1,9 @@
 #include "core/cursor/cursor3d.h"
 
-#include "core/files/picture_file.h"
 #include "core/base/busy_scope.h"
 #include "core/base/file_path.h"
 #include "core/cursor/cursor_patch.h"
+#include "core/files/picture_file.h"
 
 #include <QFileInfo>
 

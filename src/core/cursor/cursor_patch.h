@@ -1,8 +1,8 @@
 #pragma once
 // Taking the 3D cursor off the anaglyph: the patch saved from under it goes back.
 
-#include "core/raster/raster.h"
 #include "core/cursor/view_state.h"
+#include "core/raster/raster.h"
 
 namespace derovar {
 

@@ -9,11 +9,11 @@
 #include <QImage>
 #include <QImageReader>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <memory>
 
 namespace derovar {
 
@@ -114,11 +114,13 @@ bool decode_plain_rgb(View b, Raster& out) {
     if (offset < 14 + header || offset + stride * static_cast<std::uint64_t>(height) > b.size()) return false;
     out.reset(static_cast<int>(width), static_cast<int>(height));
     for (int y = 0; y < out.height(); ++y) {
-        const std::uint64_t stored = signed_height < 0 ? static_cast<std::uint64_t>(y) : static_cast<std::uint64_t>(height - 1 - y);
+        const std::uint64_t stored =
+            signed_height < 0 ? static_cast<std::uint64_t>(y) : static_cast<std::uint64_t>(height - 1 - y);
         const std::uint8_t* s = b.p + offset + stored * stride;
         std::uint32_t* d = out.row(y);
         for (int x = 0; x < out.width(); ++x, s += bytes_per_pixel)
-            d[x] = Raster::kOpaque | s[2] | static_cast<std::uint32_t>(s[1]) << 8 | static_cast<std::uint32_t>(s[0]) << 16;
+            d[x] =
+                Raster::kOpaque | s[2] | static_cast<std::uint32_t>(s[1]) << 8 | static_cast<std::uint32_t>(s[0]) << 16;
     }
     return true;
 }
@@ -129,8 +131,8 @@ Raster decode_view(View bytes) {
     Raster plain;
     if (decode_plain_rgb(bytes, plain)) return plain;
     if (bytes.size() == 0 || !uncompressed_rows_complete(bytes)) throw Error(errors::bitmap_not_valid);
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.p),
-                                              static_cast<qsizetype>(bytes.size()));
+    QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.p), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -154,7 +156,8 @@ Raster decode_view(View bytes) {
         if (!image.isNull()) image.fill(0);
     }
     if (!reader.read(&image) || image.isNull()) throw Error(errors::bitmap_not_valid);
-    if (static_cast<long long>(image.width()) * image.height() > kMaxPicturePixels) throw Error(errors::bitmap_not_valid);
+    if (static_cast<long long>(image.width()) * image.height() > kMaxPicturePixels)
+        throw Error(errors::bitmap_not_valid);
     Raster picture = Raster::from_qimage(image);
     widen_16bit_channels(bytes, picture);
     return picture;

@@ -4,8 +4,8 @@
 // Writing always produces a 24-bit uncompressed BMP, which holds every pixel value
 // of a Raster exactly.
 
-#include "core/raster/raster.h"
 #include "core/base/safe_file.h"
+#include "core/raster/raster.h"
 
 #include <string>
 

@@ -106,7 +106,8 @@ void save_users(const std::vector<r_user>& users, const std::string& path) {
 
 std::int32_t valid_user_index(std::size_t count, std::int32_t index) {
     if (count == 0 || index < 0) return 0;
-    if (static_cast<std::size_t>(index) >= count) return static_cast<std::int32_t>(std::min<std::size_t>(count - 1, INT32_MAX));
+    if (static_cast<std::size_t>(index) >= count)
+        return static_cast<std::int32_t>(std::min<std::size_t>(count - 1, INT32_MAX));
     return index;
 }
 

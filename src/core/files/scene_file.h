@@ -37,7 +37,7 @@ using a_pole_s = std::vector<r_object>;
 inline constexpr std::size_t kObjectRecordSize = 32;
 
 void encode_object(const r_object& o, std::uint8_t* out);  // writes 32 bytes
-r_object decode_object(const std::uint8_t* in);           // reads 32 bytes
+r_object decode_object(const std::uint8_t* in);            // reads 32 bytes
 
 // Reads a scene file into `objects`. A file of n >= 1 complete records leaves
 // exactly those records; an empty file leaves the list as it was. When the length

@@ -4,7 +4,6 @@
 #include "core/base/date_time.h"
 #include "core/base/number_text.h"
 
-
 namespace derovar {
 
 void row_to_object(RowCells& cells, r_object& record, const QLocale& locale) {

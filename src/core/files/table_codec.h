@@ -42,11 +42,7 @@ void row_to_object(RowCells& cells, r_object& record, const QLocale& locale);
 RowCells object_to_row(const r_object& record, const QLocale& locale);
 
 // True when the kind reads x1 y1 z1 as integers; and when it reads z3 as an integer.
-constexpr bool first_triple_is_integer(std::int16_t kind) {
-    return kind == kNamedPoint;
-}
-constexpr bool size_is_integer(std::int16_t kind) {
-    return kind == kNamedPoint || kind == kDot || kind == kLine;
-}
+constexpr bool first_triple_is_integer(std::int16_t kind) { return kind == kNamedPoint; }
+constexpr bool size_is_integer(std::int16_t kind) { return kind == kNamedPoint || kind == kDot || kind == kLine; }
 
 }  // namespace derovar

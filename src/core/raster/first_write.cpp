@@ -75,9 +75,7 @@ void FirstWrite::word_filled(int y, std::size_t word) {
     ++full_words_[words_ * static_cast<std::size_t>(y / kBandRows) + word];
 }
 
-void FirstWrite::close_row(int y) {
-    next_y_[static_cast<std::size_t>(y)] = y + 1;
-}
+void FirstWrite::close_row(int y) { next_y_[static_cast<std::size_t>(y)] = y + 1; }
 
 void FirstWrite::run(int y, int x0, int x1, std::uint32_t v) {
     std::uint64_t* bits = written_.data() + words_ * static_cast<std::size_t>(y);

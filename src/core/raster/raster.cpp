@@ -42,7 +42,8 @@ void Raster::resize(int width, int height) {
     Raster bigger(width, height, kWhite);
     const int cw = std::min(w_, bigger.w_);
     const int ch = std::min(h_, bigger.h_);
-    for (int y = 0; y < ch; ++y) std::memcpy(bigger.row(y), row(y), sizeof(std::uint32_t) * static_cast<std::size_t>(cw));
+    for (int y = 0; y < ch; ++y)
+        std::memcpy(bigger.row(y), row(y), sizeof(std::uint32_t) * static_cast<std::size_t>(cw));
     *this = std::move(bigger);
 }
 

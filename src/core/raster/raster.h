@@ -52,9 +52,7 @@ public:
     [[nodiscard]] int height() const { return h_; }
     [[nodiscard]] bool empty() const { return w_ == 0 || h_ == 0; }
     [[nodiscard]] Rect rect() const { return {0, 0, w_, h_}; }
-    [[nodiscard]] bool contains(int x, int y) const {
-        return x >= 0 && y >= 0 && x < w_ && y < h_;
-    }
+    [[nodiscard]] bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }
 
     // Changes the size. Pixels inside both the old and the new size keep their
     // values; new pixels are white. Negative sizes count as 0.
@@ -78,9 +76,7 @@ public:
     void invert() { invert_rect(rect()); }
 
     [[nodiscard]] std::uint32_t* row(int y) { return data_.data() + static_cast<std::size_t>(y) * w_; }
-    [[nodiscard]] const std::uint32_t* row(int y) const {
-        return data_.data() + static_cast<std::size_t>(y) * w_;
-    }
+    [[nodiscard]] const std::uint32_t* row(int y) const { return data_.data() + static_cast<std::size_t>(y) * w_; }
     [[nodiscard]] std::vector<std::uint32_t>& words() { return data_; }
     [[nodiscard]] const std::vector<std::uint32_t>& words() const { return data_; }
 

@@ -76,13 +76,18 @@ void thin_stroke(Sink pic, Point a, Point b, const Pen& pen, std::uint32_t gap) 
     }
     if (lo >= hi) return;
 
-    auto minor = [&](i64 i) { return static_cast<i64>(c0 + floor_div(static_cast<i128>(2) * i * d + n, static_cast<i128>(2) * n)); };
+    auto minor = [&](i64 i) {
+        return static_cast<i64>(c0 + floor_div(static_cast<i128>(2) * i * d + n, static_cast<i128>(2) * n));
+    };
     // First step in [lo, hi) for which pred holds, pred being monotone (false then true).
     auto first = [&](auto pred) {
         i64 l = lo, h = hi;
         while (l < h) {
             const i64 mid = l + (h - l) / 2;
-            if (pred(mid)) h = mid; else l = mid + 1;
+            if (pred(mid))
+                h = mid;
+            else
+                l = mid + 1;
         }
         return l;
     };
@@ -99,7 +104,10 @@ void thin_stroke(Sink pic, Point a, Point b, const Pen& pen, std::uint32_t gap) 
         const int m = static_cast<int>(m0 + s * i);
         const int c = static_cast<int>(minor(i));
         const std::uint32_t v = (!dashed || i % (kDashOn + kDashOff) < kDashOn) ? pen.colour : gap;
-        if (x_major) pic.pixel(m, c, v); else pic.pixel(c, m, v);
+        if (x_major)
+            pic.pixel(m, c, v);
+        else
+            pic.pixel(c, m, v);
     }
 }
 
@@ -212,8 +220,10 @@ void wide_stroke(Sink pic, Point a, Point b, const Pen& pen) {
 
 template <class Sink>
 void any_stroke(Sink pic, Point a, Point b, const Pen& pen, std::uint32_t gap_colour) {
-    if (pen.width <= 1) thin_stroke(pic, a, b, pen, gap_colour);
-    else wide_stroke(pic, a, b, pen);
+    if (pen.width <= 1)
+        thin_stroke(pic, a, b, pen, gap_colour);
+    else
+        wide_stroke(pic, a, b, pen);
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ void merge_pictures(Raster& left, Raster& right, Raster& anaglyph, Raster& depth
     // The fast path writes every anaglyph pixel, so a picture of the right size
     // need not be cleared first.
     if (anaglyph.width() != w || anaglyph.height() != h) anaglyph.reset(w, h, kWhite);
-    const bool same_size = right.width() == w && right.height() == h && depth_map.width() == w &&
-                           depth_map.height() == h;
+    const bool same_size =
+        right.width() == w && right.height() == h && depth_map.width() == w && depth_map.height() == h;
     for (int x0 = 0; x0 < w; x0 += kBand) {
         const int x1 = std::min(w, x0 + kBand);
         for (int y = 0; y < h; ++y) {

@@ -69,7 +69,8 @@ std::array<Position, 3> resolve(const PointIndex& index, const std::array<name_k
             if (lists[k] && next[k] < lists[k]->size()) row = std::min(row, (*lists[k])[next[k]].index);
         if (row == SIZE_MAX) return at;
         for (int k = 0; k < count; ++k)
-            if (lists[k] && next[k] < lists[k]->size() && (*lists[k])[next[k]].index == row) at[k] = (*lists[k])[next[k]++].at;
+            if (lists[k] && next[k] < lists[k]->size() && (*lists[k])[next[k]].index == row)
+                at[k] = (*lists[k])[next[k]++].at;
         bool complete = true;
         for (int k = 0; k < count; ++k) complete = complete && at[k].complete();
         if (complete) return at;
@@ -150,25 +151,22 @@ figure_list build_segments(const figure_list& figures, std::int32_t d) {
     std::size_t count = 0;
     for (const r_figure& f : figures) {
         if (!figure_in_range(f, d)) continue;
-        if (f.kind == kNamedPoint || f.kind == kDot) ++count;
-        else if (f.kind == kLine && f.z3 != 0) count += static_cast<std::size_t>(std::abs(f.z2 - f.z1)) + 1;
+        if (f.kind == kNamedPoint || f.kind == kDot)
+            ++count;
+        else if (f.kind == kLine && f.z3 != 0)
+            count += static_cast<std::size_t>(std::abs(f.z2 - f.z1)) + 1;
     }
     figure_list segments;
     reserve_large(segments, count);
     for (const r_figure& f : figures) {
         if (!figure_in_range(f, d)) continue;
         switch (f.kind) {
-        case kNamedPoint:
-            segments.push_back(f);
-            break;
-        case kDot:
-            segments.push_back({kDot, f.x1, f.x1, 0, f.y1, f.y1, 0, f.z1, f.z1, f.z3});
-            break;
+        case kNamedPoint: segments.push_back(f); break;
+        case kDot: segments.push_back({kDot, f.x1, f.x1, 0, f.y1, f.y1, 0, f.z1, f.z1, f.z3}); break;
         case kLine:
             if (f.z3 != 0) slice_line(f, segments);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return segments;

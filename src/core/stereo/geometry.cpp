@@ -1,8 +1,8 @@
 #include "core/stereo/geometry.h"
 
 #include "core/base/errors.h"
-#include "core/stereo/figures.h"
 #include "core/files/profile_file.h"
+#include "core/stereo/figures.h"
 
 #include <cmath>
 

@@ -28,7 +28,7 @@ struct ViewerInputs {
     std::uint32_t ppcm = 0;             // screen pixels per cm; 0 until calibrated
     std::int32_t width = 0;             // size of the anaglyph view in pixels
     std::int32_t height = 0;
-    bool perspective = false;           // perspective pen widths switched on
+    bool perspective = false;  // perspective pen widths switched on
 };
 
 // The inputs for a viewer's profile on a screen of `ppcm` pixels per cm, for an

@@ -1,11 +1,11 @@
 #include "core/stereo/render.h"
 
-#include "core/stereo/depth_merge.h"
-#include "core/stereo/depth_order.h"
-#include "core/stereo/figures.h"
 #include "core/raster/first_write.h"
 #include "core/raster/labels.h"
 #include "core/raster/rasterizer.h"
+#include "core/stereo/depth_merge.h"
+#include "core/stereo/depth_order.h"
+#include "core/stereo/figures.h"
 
 #include <exception>
 #include <type_traits>
@@ -38,8 +38,10 @@ struct Drawing {
     [[nodiscard]] Pen pen(std::uint32_t colour) const { return {colour, width, style}; }
 
     static LabelTarget target(Picture& p, Point at, std::uint32_t value) {
-        if constexpr (std::is_same_v<Picture, FirstWrite>) return {nullptr, at, value, &p};
-        else return {&p, at, value};
+        if constexpr (std::is_same_v<Picture, FirstWrite>)
+            return {nullptr, at, value, &p};
+        else
+            return {&p, at, value};
     }
 
     // Labels keep their size at every depth; only the top left corner is projected.
@@ -90,7 +92,8 @@ public:
     bool seen(Point a, Point b, int width) {
         const Key k{a.x, a.y, b.x, b.y, width <= 1 ? 1 : width};
         std::uint64_t h = 1469598103934665603ULL;
-        for (const int v : {k.ax, k.ay, k.bx, k.by, k.width}) h = (h ^ static_cast<std::uint32_t>(v)) * 1099511628211ULL;
+        for (const int v : {k.ax, k.ay, k.bx, k.by, k.width})
+            h = (h ^ static_cast<std::uint32_t>(v)) * 1099511628211ULL;
         Slot& slot = slots_[(h ^ (h >> 29)) & (kSlots - 1)];
         if (slot.used && slot.key == k) return true;
         slot = {k, true};
@@ -174,8 +177,7 @@ void draw_plain(Drawing<Raster>& d, const figure_list& figures) {
             fill_polygon(d.flat, fl, d.pen(kBlack), kBlack);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }

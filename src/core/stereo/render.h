@@ -5,10 +5,10 @@
 // "create picture" and `derovar-cli render` both call render_scene; the caller
 // only supplies values and a RenderProgress.
 
+#include "core/files/scene_file.h"
+#include "core/raster/raster.h"
 #include "core/stereo/figures.h"
 #include "core/stereo/geometry.h"
-#include "core/raster/raster.h"
-#include "core/files/scene_file.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "core/base/date_time.h"
 
-#include "support/error_text.h"
 #include "support/cases.h"
+#include "support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,6 @@ TEST(DateTimeText, UnreadableTextsAreNamedInTheError) {
                   std::string("'") + text + "' is not a valid date and time");
     }
 }
-
 
 TEST(ElapsedTimeText, IsATimeOfDayInTheLocalesLongFormat) {
     EXPECT_EQ(elapsed_time_text(3200, kRussian), QStringLiteral("00:00:03"));

@@ -1,7 +1,7 @@
-#include "core/base/errors.h"
 #include "core/base/number_text.h"
-#include "support/error_text.h"
+#include "core/base/errors.h"
 #include "support/cases.h"
+#include "support/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -46,22 +46,18 @@ constexpr auto De = QLocale::German;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseFloat,
-    testing::Values(FloatCase{"plain", C, "1.5", 1.5}, FloatCase{"surrounding_spaces", C, "  -2.25 ", -2.25},
-                    FloatCase{"plus_sign", C, "+3", 3.0}, FloatCase{"exponent", C, "1e300", 1e300},
-                    FloatCase{"exponent_signed_upper", C, "2.5E-3", 0.0025},
-                    FloatCase{"leading_separator", C, ".5", 0.5}, FloatCase{"trailing_separator", C, "5.", 5.0},
-                    FloatCase{"comma_locale", De, "0,125", 0.125},
-                    FloatCase{"underflow_is_zero", C, "1e-400", 0.0},
-                    FloatCase{"point_in_comma_locale", De, "0.5", std::nullopt},
-                    FloatCase{"empty", C, "", std::nullopt}, FloatCase{"only_spaces", C, "   ", std::nullopt},
-                    FloatCase{"letters", C, "abc", std::nullopt}, FloatCase{"separator_only", C, ".", std::nullopt},
-                    FloatCase{"exponent_without_digits", C, "1e", std::nullopt},
-                    FloatCase{"inner_space", C, "1 5", std::nullopt},
-                    FloatCase{"trailing_junk", C, "1.5x", std::nullopt},
-                    FloatCase{"infinity_word", C, "inf", std::nullopt},
-                    FloatCase{"hex", C, "0x10", std::nullopt},
-                    FloatCase{"overflow", C, "1e400", std::nullopt},
-                    FloatCase{"overflow_by_many_digits", C, "0.00000000001e320", std::nullopt}),
+    testing::Values(
+        FloatCase{"plain", C, "1.5", 1.5}, FloatCase{"surrounding_spaces", C, "  -2.25 ", -2.25},
+        FloatCase{"plus_sign", C, "+3", 3.0}, FloatCase{"exponent", C, "1e300", 1e300},
+        FloatCase{"exponent_signed_upper", C, "2.5E-3", 0.0025}, FloatCase{"leading_separator", C, ".5", 0.5},
+        FloatCase{"trailing_separator", C, "5.", 5.0}, FloatCase{"comma_locale", De, "0,125", 0.125},
+        FloatCase{"underflow_is_zero", C, "1e-400", 0.0}, FloatCase{"point_in_comma_locale", De, "0.5", std::nullopt},
+        FloatCase{"empty", C, "", std::nullopt}, FloatCase{"only_spaces", C, "   ", std::nullopt},
+        FloatCase{"letters", C, "abc", std::nullopt}, FloatCase{"separator_only", C, ".", std::nullopt},
+        FloatCase{"exponent_without_digits", C, "1e", std::nullopt}, FloatCase{"inner_space", C, "1 5", std::nullopt},
+        FloatCase{"trailing_junk", C, "1.5x", std::nullopt}, FloatCase{"infinity_word", C, "inf", std::nullopt},
+        FloatCase{"hex", C, "0x10", std::nullopt}, FloatCase{"overflow", C, "1e400", std::nullopt},
+        FloatCase{"overflow_by_many_digits", C, "0.00000000001e320", std::nullopt}),
     support::case_name);
 
 struct FormatCase {
@@ -89,15 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"minus_2_25", -2.25, C, "-2.25"}, FormatCase{"e300", 1e300, C, "1E300"},
                     FormatCase{"e_minus_300", -1.5e-300, C, "-1.5E-300"},
                     FormatCase{"third_15_digits", 1.0 / 3.0, C, "0.333333333333333"},
-                    FormatCase{"tenth", 0.1, C, "0.1"}, FormatCase{"fifteen_integer_digits", 123456789012345.0, C,
-                                                                   "123456789012345"},
+                    FormatCase{"tenth", 0.1, C, "0.1"},
+                    FormatCase{"fifteen_integer_digits", 123456789012345.0, C, "123456789012345"},
                     FormatCase{"sixteen_integer_digits", 1234567890123456.0, C, "1.23456789012346E15"},
                     FormatCase{"rounds_up_to_next_power", 999999999999999.9, C, "1E15"},
                     FormatCase{"smallest_fixed", 0.0001, C, "0.0001"},
                     FormatCase{"smallest_fixed_exponent", 0.00001234, C, "0.00001234"},
                     FormatCase{"just_below_fixed", 0.000009, C, "9E-6"},
-                    FormatCase{"scientific_below", 0.000001, C, "1E-6"},
-                    FormatCase{"comma_locale", 2.75, De, "2,75"},
+                    FormatCase{"scientific_below", 0.000001, C, "1E-6"}, FormatCase{"comma_locale", 2.75, De, "2,75"},
                     FormatCase{"infinity", HUGE_VAL, C, "INF"}),
     support::case_name);
 
@@ -107,9 +102,18 @@ TEST(DecimalInt32, ReadsInt32AndRefusesTheRest) {
     const struct {
         const char* text;
         std::optional<std::int32_t> value;
-    } cases[] = {{"42", 42},           {" 7 ", 7},       {"-2147483648", INT32_MIN}, {"+2147483647", INT32_MAX},
-                 {"2147483648", {}},   {"-2147483649", {}}, {"99999999999999999999", {}}, {"", {}},
-                 {"-", {}},            {"4x", {}},       {"1.0", {}},                {"1e3", {}}};
+    } cases[] = {{"42", 42},
+                 {" 7 ", 7},
+                 {"-2147483648", INT32_MIN},
+                 {"+2147483647", INT32_MAX},
+                 {"2147483648", {}},
+                 {"-2147483649", {}},
+                 {"99999999999999999999", {}},
+                 {"", {}},
+                 {"-", {}},
+                 {"4x", {}},
+                 {"1.0", {}},
+                 {"1e3", {}}};
     for (const auto& c : cases) {
         const QString text = QString::fromLatin1(c.text);
         if (c.value) {

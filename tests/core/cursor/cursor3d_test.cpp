@@ -1,6 +1,6 @@
 #include "core/cursor/cursor3d.h"
-#include "core/cursor/cursor_patch.h"
 #include "core/base/errors.h"
+#include "core/cursor/cursor_patch.h"
 #include "support/cases.h"
 #include "support/example_viewer.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/base/errors.h"
 #include "core/base/safe_file.h"
-#include "support/file_limit.h"
 #include "support/cases.h"
+#include "support/file_limit.h"
 
 #include <QTemporaryDir>
 
@@ -43,7 +43,8 @@ TEST(Calibration, ReadsTheFirstLine) {
             read_ppcm_text(c.text);
             ADD_FAILURE() << "accepted " << c.desc;
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("'") + c.error_line + "' is not a valid integer value") << c.desc;
+            EXPECT_EQ(std::string(e.what()), std::string("'") + c.error_line + "' is not a valid integer value")
+                << c.desc;
         }
     }
 }

@@ -4,8 +4,8 @@
 // factor, a point off the view) shows here rather than as a figure silently drawn to
 // the corner of the picture or a profile that reads as garbage.
 
-#include "core/files/calibration.h"
 #include "core/base/cp1251.h"
+#include "core/files/calibration.h"
 #include "core/files/profile_file.h"
 #include "core/files/scene_file.h"
 #include "support/cases.h"

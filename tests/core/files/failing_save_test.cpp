@@ -1,15 +1,15 @@
 // Every writer of the program's files, made to fail in each way a save can fail:
 // the standard message comes out and the file saved earlier under that name is
 // still there byte for byte, with no temporary file left beside it.
-#include "core/files/picture_file.h"
-#include "core/files/calibration.h"
 #include "core/base/errors.h"
-#include "core/files/profile_file.h"
 #include "core/base/safe_file.h"
+#include "core/files/calibration.h"
+#include "core/files/picture_file.h"
+#include "core/files/profile_file.h"
 #include "core/files/scene_file.h"
-#include "support/file_limit.h"
-#include "support/error_text.h"
 #include "support/cases.h"
+#include "support/error_text.h"
+#include "support/file_limit.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -142,7 +142,6 @@ TEST_P(FailingSave, FullDeviceGivesDiskFull) {
     EXPECT_EQ(error_text([&] { w.save(2, "/dev/full"); }), w.cut_text("/dev/full"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, FailingSave, ::testing::ValuesIn(writers()),
-                         support::case_name);
+INSTANTIATE_TEST_SUITE_P(Writers, FailingSave, ::testing::ValuesIn(writers()), support::case_name);
 
 }  // namespace

@@ -1,18 +1,18 @@
 #include "core/files/picture_file.h"
 #include "core/base/errors.h"
-#include "support/error_text.h"
 #include "support/cases.h"
+#include "support/error_text.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <sys/stat.h>
 
 using namespace derovar;
 
@@ -46,12 +46,12 @@ TEST(BmpWrite, OneByTwoPictureHasTheExactBytes) {
     p.set_pixel(0, 1, 0xAABBCC);
     const Bytes b = encode_bmp24(p);
     const Bytes expected = {
-        'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,            // file header
-        40, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,          // size, width, height, planes, bits
-        0, 0, 0, 0, 8, 0, 0, 0, 0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0,  // no compression, image size, 96 dpi
-        0, 0, 0, 0, 0, 0, 0, 0,                                    // palette counts
-        0xAA, 0xBB, 0xCC, 0,                                       // bottom row: blue, green, red, padding
-        0x11, 0x22, 0x33, 0,                                       // top row
+        'B',  'M',  62,   0, 0, 0, 0, 0, 0,    0,    54, 0, 0,    0,            // file header
+        40,   0,    0,    0, 1, 0, 0, 0, 2,    0,    0,  0, 1,    0,    24, 0,  // size, width, height, planes, bits
+        0,    0,    0,    0, 8, 0, 0, 0, 0xC4, 0x0E, 0,  0, 0xC4, 0x0E, 0,  0,  // no compression, image size, 96 dpi
+        0,    0,    0,    0, 0, 0, 0, 0,                                        // palette counts
+        0xAA, 0xBB, 0xCC, 0,                                                    // bottom row: blue, green, red, padding
+        0x11, 0x22, 0x33, 0,                                                    // top row
     };
     EXPECT_EQ(b, expected);
 }

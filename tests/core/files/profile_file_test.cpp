@@ -1,9 +1,9 @@
+#include "core/files/profile_file.h"
 #include "core/base/errors.h"
 #include "core/base/extended_float.h"
-#include "core/files/profile_file.h"
 #include "core/base/safe_file.h"
-#include "support/file_limit.h"
 #include "support/cases.h"
+#include "support/file_limit.h"
 
 #include <QTemporaryDir>
 
@@ -48,8 +48,7 @@ TEST_P(ExtendedExact, EncodesAndDecodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ExtendedExact,
-    testing::Values(ExactCase{"zero", 0.0, ext(0, 0)},
-                    ExactCase{"negative_zero", -0.0, ext(0, 0x8000)},
+    testing::Values(ExactCase{"zero", 0.0, ext(0, 0)}, ExactCase{"negative_zero", -0.0, ext(0, 0x8000)},
                     ExactCase{"one", 1.0, ext(0x8000000000000000, 0x3FFF)},
                     ExactCase{"half", 0.5, ext(0x8000000000000000, 0x3FFE)},
                     ExactCase{"minus_2_25", -2.25, ext(0x9000000000000000, 0xC000)},
@@ -79,21 +78,22 @@ TEST_P(ExtendedToDouble, RoundsToNearestEven) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ExtendedToDouble,
-    testing::Values(
-        RoundCase{"tenth_with_all_64_bits", ext(0xCCCCCCCCCCCCCCCD, 0x3FFB), 0.1},
-        RoundCase{"just_above_one_rounds_down", ext(0x8000000000000001, 0x3FFF), 1.0},
-        RoundCase{"tie_rounds_to_even_down", ext(0x8000000000000400, 0x3FFF), 1.0},
-        RoundCase{"tie_rounds_to_even_up", ext(0x8000000000000C00, 0x3FFF), 1.0 + 2 * std::ldexp(1.0, -52)},
-        RoundCase{"carry_into_next_power", ext(0xFFFFFFFFFFFFFC00, 0x3FFF), 2.0},
-        RoundCase{"beyond_double_is_infinite", ext(0x8000000000000000, 0x43FF), std::numeric_limits<double>::infinity()},
-        RoundCase{"rounding_up_to_infinity", ext(0xFFFFFFFFFFFFFC00, 0x43FE), std::numeric_limits<double>::infinity()},
-        RoundCase{"far_below_double_is_zero", ext(0x8000000000000000, 1), 0.0},
-        RoundCase{"half_the_smallest_denormal_ties_to_zero", ext(0x8000000000000000, 16383 - 1075), 0.0},
-        RoundCase{"above_half_the_smallest_denormal", ext(0x8000000000000001, 16383 - 1075),
-                  std::numeric_limits<double>::denorm_min()},
-        RoundCase{"denormal_tie_rounds_to_even", ext(0xA000000000000000, 16383 - 1073),
-                  2 * std::numeric_limits<double>::denorm_min()},
-        RoundCase{"unnormal_reads_by_its_bits", ext(0x4000000000000000, 0x3FFF), 0.5}),
+    testing::Values(RoundCase{"tenth_with_all_64_bits", ext(0xCCCCCCCCCCCCCCCD, 0x3FFB), 0.1},
+                    RoundCase{"just_above_one_rounds_down", ext(0x8000000000000001, 0x3FFF), 1.0},
+                    RoundCase{"tie_rounds_to_even_down", ext(0x8000000000000400, 0x3FFF), 1.0},
+                    RoundCase{"tie_rounds_to_even_up", ext(0x8000000000000C00, 0x3FFF), 1.0 + 2 * std::ldexp(1.0, -52)},
+                    RoundCase{"carry_into_next_power", ext(0xFFFFFFFFFFFFFC00, 0x3FFF), 2.0},
+                    RoundCase{"beyond_double_is_infinite", ext(0x8000000000000000, 0x43FF),
+                              std::numeric_limits<double>::infinity()},
+                    RoundCase{"rounding_up_to_infinity", ext(0xFFFFFFFFFFFFFC00, 0x43FE),
+                              std::numeric_limits<double>::infinity()},
+                    RoundCase{"far_below_double_is_zero", ext(0x8000000000000000, 1), 0.0},
+                    RoundCase{"half_the_smallest_denormal_ties_to_zero", ext(0x8000000000000000, 16383 - 1075), 0.0},
+                    RoundCase{"above_half_the_smallest_denormal", ext(0x8000000000000001, 16383 - 1075),
+                              std::numeric_limits<double>::denorm_min()},
+                    RoundCase{"denormal_tie_rounds_to_even", ext(0xA000000000000000, 16383 - 1073),
+                              2 * std::numeric_limits<double>::denorm_min()},
+                    RoundCase{"unnormal_reads_by_its_bits", ext(0x4000000000000000, 0x3FFF), 0.5}),
     support::case_name);
 
 TEST(ExtendedCodec, NanStaysNan) {
@@ -151,20 +151,19 @@ const std::string kFiftyCyrillic = std::string(25, '\xC0') + std::string(25, '\x
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UserRecord,
-    testing::Values(
-        RecordCase{"all_zero", r_user{}, Record{}},
-        RecordCase{"factor_one_latin_name", profile(3, 60, 6, QStringLiteral("Ann"), 1.0),
-                   record(3, 60, 6, "Ann", ext(0x8000000000000000, 0x3FFF))},
-        RecordCase{"factor_half_negative_offset", profile(-4, 55, 7, QStringLiteral("Пётр"), 0.5),
-                   record(0xFFFFFFFC, 55, 7, "\xCF\xB8\xF2\xF0", ext(0x8000000000000000, 0x3FFE))},
-        RecordCase{"factor_minus_2_25_screen_from_negative_entry",
-                   profile(0, static_cast<std::uint32_t>(-5), -1, QStringLiteral("x"), -2.25),
-                   record(0, 0xFFFFFFFB, 0xFFFFFFFF, "x", ext(0x9000000000000000, 0xC000))},
-        RecordCase{"factor_1e300", profile(1, 2, 3, QStringLiteral("big"), 1e300),
-                   record(1, 2, 3, "big", ext(0xBF21E44003ACE000, 0x43E3))},
-        RecordCase{"factor_zero_fifty_cyrillic",
-                   profile(0, 70, 6, QString(25, QChar(0x0410)) + QString(25, QChar(0x044F)), 0.0),
-                   record(0, 70, 6, kFiftyCyrillic, ext(0, 0))}),
+    testing::Values(RecordCase{"all_zero", r_user{}, Record{}},
+                    RecordCase{"factor_one_latin_name", profile(3, 60, 6, QStringLiteral("Ann"), 1.0),
+                               record(3, 60, 6, "Ann", ext(0x8000000000000000, 0x3FFF))},
+                    RecordCase{"factor_half_negative_offset", profile(-4, 55, 7, QStringLiteral("Пётр"), 0.5),
+                               record(0xFFFFFFFC, 55, 7, "\xCF\xB8\xF2\xF0", ext(0x8000000000000000, 0x3FFE))},
+                    RecordCase{"factor_minus_2_25_screen_from_negative_entry",
+                               profile(0, static_cast<std::uint32_t>(-5), -1, QStringLiteral("x"), -2.25),
+                               record(0, 0xFFFFFFFB, 0xFFFFFFFF, "x", ext(0x9000000000000000, 0xC000))},
+                    RecordCase{"factor_1e300", profile(1, 2, 3, QStringLiteral("big"), 1e300),
+                               record(1, 2, 3, "big", ext(0xBF21E44003ACE000, 0x43E3))},
+                    RecordCase{"factor_zero_fifty_cyrillic",
+                               profile(0, 70, 6, QString(25, QChar(0x0410)) + QString(25, QChar(0x044F)), 0.0),
+                               record(0, 70, 6, kFiftyCyrillic, ext(0, 0))}),
     support::case_name);
 
 TEST(UserRecordFields, UninterpretedBytesSurviveAndNamesCutAtFifty) {

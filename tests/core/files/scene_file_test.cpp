@@ -1,8 +1,8 @@
+#include "core/files/scene_file.h"
 #include "core/base/errors.h"
 #include "core/base/safe_file.h"
-#include "core/files/scene_file.h"
-#include "support/file_limit.h"
 #include "support/error_text.h"
+#include "support/file_limit.h"
 
 #include <QTemporaryDir>
 
@@ -34,7 +34,8 @@ r_object record(std::int16_t seed) {
 Bytes bytes_of(const std::string& path) { return read_file(path); }
 
 void write_bytes(const std::string& path, const Bytes& b) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 class SceneFile : public testing::Test {

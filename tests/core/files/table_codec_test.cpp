@@ -2,8 +2,8 @@
 
 #include "core/base/cp1251.h"
 #include "core/base/errors.h"
-#include "support/error_text.h"
 #include "support/cases.h"
+#include "support/error_text.h"
 #include "support/scene_builder.h"
 
 #include <gtest/gtest.h>
@@ -40,9 +40,7 @@ TEST(Low16, KeepsTheLowSixteenBitsAsASignedValue) {
 // Fields in the order of the table's columns 1 to 10.
 using Fields = std::array<std::int16_t, 10>;
 
-Fields fields_of(const r_object& o) {
-    return {o.kind, o.x1, o.y1, o.z1, o.x2, o.y2, o.z2, o.x3, o.y3, o.z3};
-}
+Fields fields_of(const r_object& o) { return {o.kind, o.x1, o.y1, o.z1, o.x2, o.y2, o.z2, o.x3, o.y3, o.z3}; }
 
 constexpr std::int16_t kSpaces = -24544;  // "  "
 constexpr std::int16_t kA = -24511;       // "A "
@@ -147,7 +145,8 @@ TEST(MakeRowTime, ABadTimeStampStopsTheRowBeforeAnyField) {
     r_object rec;
     rec.time = 1.0;
     rec.kind = 9;
-    EXPECT_EQ(error_text([&] { row_to_object(cells, rec, kRussian); }, "(nothing thrown)"), "'31.02.2024' is not a valid date and time");
+    EXPECT_EQ(error_text([&] { row_to_object(cells, rec, kRussian); }, "(nothing thrown)"),
+              "'31.02.2024' is not a valid date and time");
     EXPECT_EQ(rec.time, 1.0);
     EXPECT_EQ(rec.kind, 9);
     EXPECT_EQ(cells[5], QString());

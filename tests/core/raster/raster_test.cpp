@@ -72,15 +72,14 @@ TEST_P(FillClip, FillAndInvertTouchOnlyThePartInsideThePicture) {
     EXPECT_EQ(n_inv, c.changed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, FillClip,
-                         testing::Values(RectCase{"inside", {1, 1, 3, 2}, 2}, RectCase{"whole", {0, 0, 4, 3}, 12},
-                                         RectCase{"over_left", {-5, 0, 1, 3}, 3},
-                                         RectCase{"over_top", {0, -2, 4, 1}, 4},
-                                         RectCase{"over_right", {3, 0, 99, 3}, 3},
-                                         RectCase{"over_bottom", {0, 2, 4, 50}, 4},
-                                         RectCase{"all_around", {-9, -9, 99, 99}, 12},
-                                         RectCase{"outside", {4, 0, 9, 3}, 0}, RectCase{"inverted_rect", {3, 2, 1, 0}, 0}),
-                         support::case_name);
+INSTANTIATE_TEST_SUITE_P(
+    Edges, FillClip,
+    testing::Values(RectCase{"inside", {1, 1, 3, 2}, 2}, RectCase{"whole", {0, 0, 4, 3}, 12},
+                    RectCase{"over_left", {-5, 0, 1, 3}, 3}, RectCase{"over_top", {0, -2, 4, 1}, 4},
+                    RectCase{"over_right", {3, 0, 99, 3}, 3}, RectCase{"over_bottom", {0, 2, 4, 50}, 4},
+                    RectCase{"all_around", {-9, -9, 99, 99}, 12}, RectCase{"outside", {4, 0, 9, 3}, 0},
+                    RectCase{"inverted_rect", {3, 2, 1, 0}, 0}),
+    support::case_name);
 
 struct RopCase {
     std::string desc;

@@ -1,8 +1,8 @@
-#include "core/base/cp1251.h"
 #include "core/stereo/figures.h"
+#include "core/base/cp1251.h"
+#include "support/cases.h"
 #include "support/plain_order.h"
 #include "support/scene_builder.h"
-#include "support/cases.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@ namespace {
 
 using support::dot;
 using support::figure;
-using support::PointName;
 using support::point;
+using support::PointName;
 using support::raw_name;
 using support::triangle;
 
@@ -31,12 +31,9 @@ r_figure line(std::int16_t x1, std::int16_t y1, std::int16_t z1, std::int16_t x2
 
 TEST(AssembleFigures, VerticesTakeTheNamedPointsInRowOrder) {
     const a_pole_s objects{
-        support::line(kA, kB, 4),
-        point(kA, 10, 20, 30),
-        triangle(kA, kB, kC),
-        point(kB, 40, 50, 60, 5),  // sized: also a label
-        point(kC, 70, 80, 90),
-        figure(kDot, kC, kA, kA, -2),  // a dot's unused vertex slots may name points
+        support::line(kA, kB, 4), point(kA, 10, 20, 30),
+        triangle(kA, kB, kC),     point(kB, 40, 50, 60, 5),      // sized: also a label
+        point(kC, 70, 80, 90),    figure(kDot, kC, kA, kA, -2),  // a dot's unused vertex slots may name points
     };
     const figure_list expected{
         {2, 10, 40, 0, 20, 50, 0, 30, 60, 4},
@@ -102,8 +99,16 @@ TEST(AssembleFigures, EqualsTheFullScanOnRandomScenes) {
 }
 
 TEST(LabelText, TenCharactersFromFivePairCodes) {
-    const r_figure f{0,    7, pair_code(QStringLiteral("Ab")), pair_code(QStringLiteral("ы ")), 8,
-                     pair_code(QStringLiteral("cd")), pair_code(QStringLiteral("e!")), 9, pair_code(QStringLiteral("12")), 5};
+    const r_figure f{0,
+                     7,
+                     pair_code(QStringLiteral("Ab")),
+                     pair_code(QStringLiteral("ы ")),
+                     8,
+                     pair_code(QStringLiteral("cd")),
+                     pair_code(QStringLiteral("e!")),
+                     9,
+                     pair_code(QStringLiteral("12")),
+                     5};
     EXPECT_EQ(label_text(f), QStringLiteral("Abcd12ы e!"));
 }
 

@@ -1,9 +1,9 @@
 #include "core/stereo/geometry.h"
 #include "core/base/errors.h"
-#include "core/stereo/figures.h"
 #include "core/files/profile_file.h"
-#include "support/error_text.h"
+#include "core/stereo/figures.h"
 #include "support/cases.h"
+#include "support/error_text.h"
 #include "support/example_viewer.h"
 
 #include <gtest/gtest.h>
@@ -187,9 +187,7 @@ struct RangeCase {
 
 class FigureInRange : public testing::TestWithParam<RangeCase> {};
 
-TEST_P(FigureInRange, AtViewDistance2280) {
-    EXPECT_EQ(figure_in_range(GetParam().f, 2280), GetParam().drawn);
-}
+TEST_P(FigureInRange, AtViewDistance2280) { EXPECT_EQ(figure_in_range(GetParam().f, 2280), GetParam().drawn); }
 
 // Fields: kind, x1 x2 x3, y1 y2 y3, z1 z2 z3.
 INSTANTIATE_TEST_SUITE_P(

@@ -2,10 +2,10 @@
 // cannot write, must give exactly the pictures of the plain far-to-near painting.
 // Random scenes of lines, dots and labels (labels need fonts, hence this binary)
 // over small pictures, so that pieces pile up, pictures fill and strokes repeat.
+#include "core/base/cp1251.h"
 #include "core/stereo/depth_order.h"
 #include "core/stereo/figures.h"
 #include "core/stereo/render.h"
-#include "core/base/cp1251.h"
 #include "support/cases.h"
 #include "support/example_viewer.h"
 
@@ -73,8 +73,8 @@ TEST_P(PaintOrder_, NearToFarKeepingFirstWritesEqualsFarToNearOverwriting) {
     std::mt19937 rng(20261215);
     const int scenes = 60;
     for (int n = 0; n < scenes; ++n) {
-        ViewerInputs in = support::example_viewer(
-            {.persp_factor = 1, .perspective = c.perspective, .width = c.w, .height = c.h});
+        ViewerInputs in =
+            support::example_viewer({.persp_factor = 1, .perspective = c.perspective, .width = c.w, .height = c.h});
         in.vert_offset = std::uniform_int_distribution<int>(-3, 3)(rng);
         if (c.perspective && n % 2 == 1) in.persp_factor = 2.5L;
         const StereoGeometry g = make_geometry(in);

@@ -1,7 +1,7 @@
-#include "support/pictures.h"
-#include "core/cursor/cursor_patch.h"
 #include "core/stereo/recompose.h"
+#include "core/cursor/cursor_patch.h"
 #include "support/cases.h"
+#include "support/pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -57,18 +57,17 @@ std::vector<ShiftCase> shift_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Shifts, Recompose, testing::ValuesIn(shift_cases()), support::case_name);
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, Recompose,
-    testing::Values(ShiftCase{"narrower_than_dx", 10, 6, 10, 6, 25, 0},
-                    ShiftCase{"narrower_than_minus_dx", 10, 6, 10, 6, -25, 0},
-                    ShiftCase{"lower_than_dy", 30, 8, 30, 8, 3, -20},
-                    ShiftCase{"left_smaller", 12, 7, 20, 15, 2, -3},
-                    ShiftCase{"left_larger", 31, 22, 17, 9, -4, 5},
-                    ShiftCase{"left_wider_right_taller", 25, 5, 11, 14, 1, 1},
-                    ShiftCase{"left_empty", 0, 0, 9, 4, 0, 0},
-                    ShiftCase{"both_empty", 0, 0, 0, 0, 5, 5},
-                    ShiftCase{"huge_shift", 8, 8, 8, 8, 2000000000, -2000000000}),
-    support::case_name);
+INSTANTIATE_TEST_SUITE_P(Sizes, Recompose,
+                         testing::Values(ShiftCase{"narrower_than_dx", 10, 6, 10, 6, 25, 0},
+                                         ShiftCase{"narrower_than_minus_dx", 10, 6, 10, 6, -25, 0},
+                                         ShiftCase{"lower_than_dy", 30, 8, 30, 8, 3, -20},
+                                         ShiftCase{"left_smaller", 12, 7, 20, 15, 2, -3},
+                                         ShiftCase{"left_larger", 31, 22, 17, 9, -4, 5},
+                                         ShiftCase{"left_wider_right_taller", 25, 5, 11, 14, 1, 1},
+                                         ShiftCase{"left_empty", 0, 0, 9, 4, 0, 0},
+                                         ShiftCase{"both_empty", 0, 0, 0, 0, 5, 5},
+                                         ShiftCase{"huge_shift", 8, 8, 8, 8, 2000000000, -2000000000}),
+                         support::case_name);
 
 TEST(RecomposeBand, WhitePairGivesWhiteAndBlackPairGivesAqua) {
     for (const auto& [bg, band] : {std::pair{kWhite, kWhite}, std::pair{kBlack, kAqua}}) {
@@ -147,8 +146,8 @@ TEST(SplitThenRecompose, AtHomeGivesRedAndMeanCyan) {
 
 struct PatchCase {
     std::string desc;
-    int x, y;        // where the patch belongs
-    int pw, ph;      // patch size
+    int x, y;    // where the patch belongs
+    int pw, ph;  // patch size
 };
 
 class RestoreUnderCursor : public testing::TestWithParam<PatchCase> {};

@@ -1,7 +1,7 @@
 #include "core/stereo/render.h"
 
-#include "core/stereo/depth_merge.h"
 #include "core/base/errors.h"
+#include "core/stereo/depth_merge.h"
 #include "support/cases.h"
 #include "support/example_viewer.h"
 #include "support/scene_builder.h"
@@ -149,7 +149,9 @@ TEST(Render, CrossingLinesTakeTheColourOfTheNearerPicture) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const std::uint32_t l = in_left(n.anaglyph, x, y) ? 50 + kD : in_left(f.anaglyph, x, y) ? 60 + kD : kWhite;
-            const std::uint32_t rr = in_right(n.anaglyph, x, y) ? 50 + kD : in_right(f.anaglyph, x, y) ? 60 + kD : kWhite;
+            const std::uint32_t rr = in_right(n.anaglyph, x, y)   ? 50 + kD
+                                     : in_right(f.anaglyph, x, y) ? 60 + kD
+                                                                  : kWhite;
             const MergedPixel m = merge_values(l, rr);
             ASSERT_EQ(at(r.anaglyph, x, y), m.anaglyph) << x << "," << y;
             ASSERT_EQ(at(r.depth_map, x, y), m.writes_depth ? m.depth : kWhite) << x << "," << y;
@@ -215,8 +217,8 @@ struct Recorder : RenderProgress {
 TEST(Render, ReportsItsPointsAndProgress) {
     Recorder depth;
     render_scene(kLineAt100, options(), depth);
-    EXPECT_EQ(depth.points, (std::vector<RenderPoint>{RenderPoint::Assembled, RenderPoint::Prepared, RenderPoint::Sorted,
-                                                      RenderPoint::Drawn, RenderPoint::Merged}));
+    EXPECT_EQ(depth.points, (std::vector<RenderPoint>{RenderPoint::Assembled, RenderPoint::Prepared,
+                                                      RenderPoint::Sorted, RenderPoint::Drawn, RenderPoint::Merged}));
     EXPECT_EQ(depth.maximum, (kW - 1) / 10);
     ASSERT_FALSE(depth.positions.empty());
     EXPECT_EQ(depth.positions.front(), 0);
