@@ -38,7 +38,28 @@ Bytes read_file(const std::string& path) {
     struct stat st {};
     if (::fstat(f.get(), &st) != 0) errors::throw_errno(errno, path);
     if (S_ISDIR(st.st_mode)) throw Error(errors::access_denied);
+    // A regular file is read into a buffer of its size at once: growing a vector
+    // chunk by chunk would copy a large picture file several times over. Whatever
+    // follows (a file that grew meanwhile, or one whose size is not known) is
+    // read in chunks; a file that shrank ends where its bytes end.
     Bytes out;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        out.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t n = ::read(f.get(), out.data() + done, out.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                errors::throw_errno(errno, path);
+            }
+            if (n == 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (done < out.size()) {
+            out.resize(done);
+            return out;
+        }
+    }
     std::uint8_t buf[65536];
     for (;;) {
         const ssize_t n = ::read(f.get(), buf, sizeof buf);

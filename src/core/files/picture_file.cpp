@@ -2,18 +2,11 @@
 
 #include "core/base/errors.h"
 #include "core/base/little_endian.h"
-#include "core/base/unique_fd.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
-#include <memory>
 
 namespace derovar {
 
@@ -168,25 +161,6 @@ Raster decode_view(View bytes) {
 Raster decode_picture(const Bytes& bytes) { return decode_view({bytes.data(), bytes.size()}); }
 
 Raster read_picture(const std::string& path) {
-    // A regular file is read whole into a buffer of its size, without growing a
-    // vector chunk by chunk; anything else (or a file that changes size while it
-    // is read) takes the general path.
-    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid()) throw Error(errors::cannot_open_file(path));
-    const int fd = file.get();
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        const auto size = static_cast<std::size_t>(st.st_size);
-        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size]);
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::read(fd, buffer.get() + done, size - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        if (done == size) return decode_view({buffer.get(), size});
-    }
     Bytes bytes;
     try {
         bytes = read_file(path);
