@@ -47,7 +47,7 @@ TEST_P(Recompose, EveryPixelFollowsTheClosedForm) {
 
 std::vector<ShiftCase> shift_cases() {
     // A minus sign reads as 'm': "dxm25_dy20".
-    const auto signed_text = [](int v) { return (v < 0 ? "m" : "") + std::to_string(v < 0 ? -v : v); };
+    const auto signed_text = [](int v) { return std::string(v < 0 ? "m" : "").append(std::to_string(v < 0 ? -v : v)); };
     std::vector<ShiftCase> out;
     for (int dx : {-25, -1, 0, 1, 25})
         for (int dy : {-20, 0, 20})
