@@ -46,6 +46,11 @@ TEST(Geometry, InputsFromAProfile) {
     EXPECT_EQ(in.width, 345);
     EXPECT_EQ(in.height, 283);
     EXPECT_TRUE(in.perspective);
+
+    // The factor comes with all 64 bits of its significand: a typed "0.1" is the
+    // extended tenth, not a double's.
+    store_persp_factor_text(u, QStringLiteral("0.1"), QLocale::c());
+    EXPECT_EQ(viewer_inputs(u, 38, 345, 283, true).persp_factor, 0.1L);
 }
 
 TEST(Geometry, UncalibratedScreenPutsBothViewpointsInTheMiddle) {
