@@ -3,19 +3,19 @@
 // rational arithmetic (Python's fractions: the 64-bit significand nearest to the
 // text's value, ties to even), and a second test holds the conversion to the C
 // library's strtold over many random texts where long double is the x87 format.
-#include "core/base/errors.h"
 #include "core/base/extended_float.h"
+#include "core/base/errors.h"
 #include "core/base/number_text.h"
 #include "support/cases.h"
 #include "support/error_text.h"
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
 #include <optional>
 #include <random>
 #include <string>
@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecimalCase{"overflow_by_exponent_digits", C, "1e99999999999999999999999", std::nullopt},
         DecimalCase{"overflow_by_many_digits", C, "0.00000000001e4944", std::nullopt},
         // The bottom: the smallest normal, denormals, and what rounds to zero.
-        DecimalCase{"smallest_normal", C, "3.3621031431120935063e-4932", bytes({0, 0, 0, 0, 0, 0, 0, 0x80, 0x01, 0x00})},
+        DecimalCase{"smallest_normal", C, "3.3621031431120935063e-4932",
+                    bytes({0, 0, 0, 0, 0, 0, 0, 0x80, 0x01, 0x00})},
         DecimalCase{"denormal", C, "-1e-4940", bytes({0x62, 0x8e, 0x27, 0x63, 0x06, 0, 0, 0, 0x00, 0x80})},
         DecimalCase{"smallest_denormal", C, "3.6e-4951", bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
         DecimalCase{"above_half_the_smallest_denormal", C, "1.9e-4951", bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
