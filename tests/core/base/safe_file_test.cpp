@@ -1,8 +1,8 @@
 // Saves in whole processes: what the program's start-up setup does when a save
 // meets the file size limit or is interrupted. Each case runs in a child process
 // that starts with the signals' default actions, as a program does.
-#include "core/base/errors.h"
 #include "core/base/safe_file.h"
+#include "core/base/errors.h"
 
 #include <QDir>
 #include <QTemporaryDir>
