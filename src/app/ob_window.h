@@ -11,6 +11,8 @@
 
 #include <QMainWindow>
 
+#include <optional>
+
 class QAction;
 class QPushButton;
 class QTableWidget;
@@ -71,6 +73,8 @@ private:
     void move_row(int from, int to);
     void stamp_now(int row);
     void set_row_cells(int row, const RowCells& cells);
+    // The stored time that row's time stamp cell still shows unchanged, if any.
+    [[nodiscard]] std::optional<double> stored_time(int row) const;
 
     AppModel& model_;
     Dialogs& dialogs_;
