@@ -326,9 +326,12 @@ void stroke(FirstWrite& picture, Point a, Point b, const Pen& pen, std::uint32_t
     any_stroke(KeepFirst{picture}, a, b, pen, gap_colour);
 }
 
-void fill_polygon(Raster& picture, std::span<const Point> points, const Pen& pen, std::uint32_t fill_colour) {
+namespace {
+
+template <class Sink, class Picture>
+void any_polygon(Sink pic, Picture& picture, std::span<const Point> points, const Pen& pen, std::uint32_t fill_colour) {
     if (points.empty()) return;
-    if (!picture.empty()) {
+    if (pic.width() > 0 && pic.height() > 0) {
         // Pixel (x, y) is inside when its centre is; with the vertices on pixel
         // centres too that is the integer point (x, y) inside the integer polygon.
         i64 min_y = points[0].y, max_y = points[0].y;
@@ -336,8 +339,7 @@ void fill_polygon(Raster& picture, std::span<const Point> points, const Pen& pen
             min_y = std::min<i64>(min_y, p.y);
             max_y = std::max<i64>(max_y, p.y);
         }
-        const i64 y0 = std::max<i64>(0, min_y), y1 = std::min<i64>(picture.height() - 1, max_y);
-        const std::uint32_t v = Raster::kOpaque | (fill_colour & kColourMask);
+        const i64 y0 = std::max<i64>(0, min_y), y1 = std::min<i64>(pic.height() - 1, max_y);
         std::vector<double> xs;
         for (i64 y = y0; y <= y1; ++y) {
             xs.clear();
@@ -352,15 +354,24 @@ void fill_polygon(Raster& picture, std::span<const Point> points, const Pen& pen
             std::sort(xs.begin(), xs.end());
             for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
                 const double xs0 = std::max(0.0, std::ceil(xs[i] - kEps));
-                const double xs1 = std::min(static_cast<double>(picture.width()) - 1, std::floor(xs[i + 1] + kEps));
+                const double xs1 = std::min(static_cast<double>(pic.width()) - 1, std::floor(xs[i + 1] + kEps));
                 if (xs0 > xs1) continue;
-                std::uint32_t* row = picture.row(static_cast<int>(y));
-                std::fill(row + static_cast<int>(xs0), row + static_cast<int>(xs1) + 1, v);
+                pic.run(static_cast<int>(y), static_cast<int>(xs0), static_cast<int>(xs1), fill_colour);
             }
         }
     }
     for (std::size_t i = 0; i < points.size(); ++i)
         stroke(picture, points[i], points[(i + 1) % points.size()], pen, fill_colour);
+}
+
+}  // namespace
+
+void fill_polygon(Raster& picture, std::span<const Point> points, const Pen& pen, std::uint32_t fill_colour) {
+    any_polygon(Overwrite{picture}, picture, points, pen, fill_colour);
+}
+
+void fill_polygon(FirstWrite& picture, std::span<const Point> points, const Pen& pen, std::uint32_t fill_colour) {
+    any_polygon(KeepFirst{picture}, picture, points, pen, fill_colour);
 }
 
 }  // namespace derovar

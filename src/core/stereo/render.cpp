@@ -148,7 +148,10 @@ void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
     }
 }
 
-void draw_plain(Drawing<Raster>& d, const figure_list& figures) {
+// Every plain write is black (pens, gaps, fills and labels alike), so the order of
+// the writes does not matter and the pictures can keep their first writes: strokes
+// over parts already black through are passed over.
+void draw_plain(Drawing<FirstWrite>& d, const figure_list& figures) {
     d.fill = kBlack;
     for (const r_figure& f : figures) {
         if (!figure_in_range(f, d.g.view_distance)) continue;
@@ -234,7 +237,8 @@ RenderResult render_scene(const a_pole_s& objects, const RenderOptions& options,
         });
         progress.pending_events(RenderPoint::Merged);
     } else {
-        Drawing<Raster> d{left, right, flat, g, options.ppi};
+        FirstWrite fl(flat), le(left), ri(right);
+        Drawing<FirstWrite> d{le, ri, fl, g, options.ppi};
         draw_plain(d, figures);
         figures.clear();
         out.anaglyph = combine_plain(left, right);
