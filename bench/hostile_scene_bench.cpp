@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 
 using namespace derovar;
@@ -88,6 +89,29 @@ a_pole_s triangles() {
     return s;
 }
 
+// `count` thin lines of `slices` depth slices each (about 2,000,000 slices in all,
+// however they are cut), each between two points of its own at random places of
+// the picture, from a random depth in front of or behind the screen to `slices` - 1
+// units deeper: distinct strokes everywhere, few of them repeated.
+a_pole_s short_lines(int count, int slices) {
+    std::mt19937 rng(16);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    a_pole_s s;
+    s.reserve(3 * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        // Two distinct names from the counter; no name typed into the table has them.
+        const support::PointName a = support::raw_name(1, static_cast<std::int16_t>(i >> 16),
+                                                       static_cast<std::int16_t>(i)),
+                                 b = support::raw_name(2, static_cast<std::int16_t>(i >> 16),
+                                                       static_cast<std::int16_t>(i));
+        const int z = pick(-16000, 32767 - slices);
+        s.push_back(support::point(a, pick(1, kW - 1), pick(1, kH - 1), z));
+        s.push_back(support::point(b, pick(1, kW - 1), pick(1, kH - 1), z + slices - 1));
+        s.push_back(support::line(a, b, 1));
+    }
+    return s;
+}
+
 const std::map<std::string, std::function<a_pole_s()>>& scenes() {
     static const std::map<std::string, std::function<a_pole_s()>> all{
         {"1_visible_line_pen_32767", [] { return visible_lines(32767, 1); }},
@@ -97,6 +121,10 @@ const std::map<std::string, std::function<a_pole_s()>>& scenes() {
         {"98_visible_lines_pen_200", [] { return visible_lines(200); }},
         {"98_visible_lines_dashed", [] { return visible_lines(-1); }},
         {"2M_slices_thin", [] { return visible_lines(1, 30); }},
+        {"2M_slices_in_2000_lines", [] { return short_lines(2000, 1000); }},
+        {"2M_slices_in_20000_lines", [] { return short_lines(20000, 100); }},
+        {"2M_slices_in_100000_lines", [] { return short_lines(100000, 20); }},
+        {"2M_slices_in_1000000_lines", [] { return short_lines(1000000, 2); }},
         {"86_fan_lines_pen_30", [] { return fan(30); }},
         {"86_fan_lines_pen_300", [] { return fan(300); }},
         {"86_fan_lines_dashed", [] { return fan(-1); }},

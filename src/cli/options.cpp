@@ -3,6 +3,7 @@
 #include "cli/named_files.h"
 #include "core/base/errors.h"
 #include "core/files/profile_file.h"
+#include "core/raster/raster.h"
 
 #include <algorithm>
 #include <cctype>
@@ -268,6 +269,8 @@ ViewerInputs geometry_from(const ParsedArgs& args) {
     in.ppcm = static_cast<std::uint32_t>(args.integer("ppcm", 0, UINT32_MAX));
     if (args.has("size")) {
         const auto [w, h] = args.integer_pair("size", 'x', 1, INT32_MAX);
+        // Refused here rather than failing to allocate the pictures later.
+        if (picture_too_large(w, h)) throw UsageError(errors::picture_too_large(w, h));
         in.width = static_cast<std::int32_t>(w);
         in.height = static_cast<std::int32_t>(h);
     }

@@ -80,6 +80,11 @@ TEST_F(RenderCli, RejectsValuesItCannotUse) {
     } cases[] = {
         {{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38", "--size", "10x0", "--out", out_dir()},
          "--size wants WxH (two integers from 1 to 2147483647), got '10x0'"},
+        {{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38", "--size", "8193x8192", "--out", out_dir()},
+         "picture too large (8193\u00D78192)"},
+        {{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38", "--size", "2147483647x2147483647", "--out",
+          out_dir()},
+         "picture too large (2147483647\u00D72147483647)"},
         {{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38", "--size", "10x10", "--out", ""},
          "--out wants DIR: folder for anaglyph.bmp, left.bmp, right.bmp, flat.bmp, depth.bmp, made if missing, "
          "got ''"},

@@ -5,6 +5,7 @@
 #include "support/pictures.h"
 
 #include <QAction>
+#include <QFile>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSlider>
@@ -278,6 +279,21 @@ TEST_F(PictureFiles, FailedSaveKeepsTheOldFileAndSaysCannotCreate) {
     EXPECT_EQ(read_picture(name.toStdString()), old_picture);
     // A failed left picture ends the command: the right one is not offered.
     EXPECT_EQ(dialogs.file_answers.size(), 1u);
+}
+
+// Before anything was drawn the views hold no pixels: every save says so in the
+// error box and writes nothing, rather than a file no reader takes back.
+TEST_F(PictureFiles, SavingBeforeAnythingWasDrawnSaysThePictureIsEmpty) {
+    const QString empty = QStringLiteral("picture is empty (0\u00D70)");
+    dialogs.file_answers = {file(QStringLiteral("l.bmp")), file(QStringLiteral("a.bmp")),
+                            file(QStringLiteral("f.bmp"))};
+    trigger("save1");
+    trigger("savepicture1");
+    trigger("N2");
+    EXPECT_EQ(dialogs.errors(), (std::vector<QString>{empty, empty, empty}));
+    for (const char* name : {"l.bmp", "a.bmp", "f.bmp"}) EXPECT_FALSE(QFile::exists(file(QLatin1String(name))));
+    // A failed left picture ends the pair's save before the right one is asked for.
+    EXPECT_TRUE(dialogs.file_answers.empty());
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ TEST_F(ReadOnlyFiles, EverySaveKeepsTheFileAndSaysAccessIsDenied) {
         {"calibration", "sett.set", [&] { windows->monitor->b_exits->click(); }, QStringLiteral("File access denied")},
         {"anaglyph", "anaglyph.bmp",
          [&] {
+             find<PictureView>("i_iv")->set_picture(scattered(4, 4, 2));  // something drawn
              dialogs.file_answers.push_back(QString::fromStdString(path("anaglyph.bmp")));
              find<QAction>("savepicture1")->trigger();
          },

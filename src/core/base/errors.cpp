@@ -11,6 +11,22 @@ std::string not_valid_float(const std::string& text) { return "'" + text + "' is
 std::string not_valid_datetime(const std::string& text) { return "'" + text + "' is not a valid date and time"; }
 std::string cannot_open_file(const std::string& name) { return "Cannot open file " + name; }
 std::string cannot_create_file(const std::string& name) { return "Cannot create file " + name; }
+namespace {
+// "<what> (W×H)", appended piece by piece: a chain of + trips GCC 12's -Wrestrict.
+std::string with_size(const char* what, long long width, long long height) {
+    std::string text = what;
+    text += " (";
+    text += std::to_string(width);
+    text += "\u00D7";
+    text += std::to_string(height);
+    text += ")";
+    return text;
+}
+}  // namespace
+std::string picture_too_large(long long width, long long height) {
+    return with_size("picture too large", width, height);
+}
+std::string picture_empty(long long width, long long height) { return with_size("picture is empty", width, height); }
 
 std::string from_errno(int err, const std::string& path) {
     switch (err) {

@@ -30,6 +30,11 @@ std::string not_valid_float(const std::string& text);     // "'%s' is not a vali
 std::string not_valid_datetime(const std::string& text);  // "'%s' is not a valid date and time"
 std::string cannot_open_file(const std::string& name);    // "Cannot open file %s"
 std::string cannot_create_file(const std::string& name);  // "Cannot create file %s"
+// A picture beyond what the program holds (kMaxPicturePixels): "picture too large (W×H)".
+std::string picture_too_large(long long width, long long height);
+// A picture of no pixels, which no BMP file can hold (one saved before anything
+// was drawn): "picture is empty (W×H)".
+std::string picture_empty(long long width, long long height);
 
 // Maps an errno value from a file operation on `path` to its standard text.
 // A missing folder on the way to the file reads "Invalid filename", a missing

@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace derovar {
 
@@ -22,5 +24,17 @@ Extended double_to_extended(double value);
 // become infinite, values below it become denormal doubles or zero. Significands
 // without the integer bit (unnormals) are read by the formula above.
 double extended_to_double(const Extended& bytes);
+
+// The value as a long double: exact where long double is the x87 format itself (as
+// on x86 Linux), rounded to nearest elsewhere.
+long double extended_to_long_double(const Extended& bytes);
+
+// The extended value nearest to (-1)^negative * digits * 10^exponent10, ties to even:
+// `digits` is a string of decimal digits, any number of them, leading zeros allowed.
+// The whole decimal value takes part in the rounding, so a text is stored as the
+// extended number closest to it, not as a double widened afterwards. A value below
+// half the smallest denormal becomes a zero of its sign; one that rounds beyond
+// the largest finite value gives nothing.
+std::optional<Extended> decimal_to_extended(bool negative, std::string_view digits, std::int64_t exponent10);
 
 }  // namespace derovar

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace derovar {
@@ -100,34 +101,67 @@ std::int32_t parse_int32_decimal_or_hex(const QString& text) {
     return static_cast<std::int32_t>(value);
 }
 
-double parse_float(const QString& text, const QLocale& locale) {
+namespace {
+
+// A floating-point text checked against the grammar of parse_float.
+struct DecimalText {
+    std::string c_spelling;       // the same number as the "C" locale spells it
+    bool negative = false;        // a minus sign
+    std::string digits;           // every digit of the mantissa, without the separator
+    std::int64_t exponent10 = 0;  // value = digits * 10^exponent10, saturated far beyond any range
+};
+
+DecimalText scan_decimal(const QString& text, const QLocale& locale) {
     const QString t = strip(text);
     const QString separator = locale.decimalPoint();
-    auto fail = [&text]() -> double { throw Error(errors::not_valid_float(text.toStdString())); };
+    auto fail = [&text] { throw Error(errors::not_valid_float(text.toStdString())); };
 
-    // Rebuild the number in the "C" spelling while checking the grammar.
-    std::string c;
+    DecimalText d;
+    std::string& c = d.c_spelling;
     qsizetype i = 0;
-    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+        d.negative = t[i] == QLatin1Char('-');
         c.push_back(static_cast<char>(t[i++].unicode()));
-    int digits = 0;
-    for (; i < t.size() && is_digit(t[i]); ++i, ++digits) c.push_back(static_cast<char>(t[i].unicode()));
+    }
+    std::int64_t fraction_digits = 0;
+    for (; i < t.size() && is_digit(t[i]); ++i) d.digits.push_back(static_cast<char>(t[i].unicode()));
+    c += d.digits;
     if (!separator.isEmpty() && t.mid(i, separator.size()) == separator) {
         i += separator.size();
         c.push_back('.');
-        for (; i < t.size() && is_digit(t[i]); ++i, ++digits) c.push_back(static_cast<char>(t[i].unicode()));
+        for (; i < t.size() && is_digit(t[i]); ++i, ++fraction_digits) {
+            d.digits.push_back(static_cast<char>(t[i].unicode()));
+            c.push_back(static_cast<char>(t[i].unicode()));
+        }
     }
-    if (digits == 0) return fail();
+    if (d.digits.empty()) fail();
+    std::int64_t exponent = 0;
     if (i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
         c.push_back('e');
         ++i;
-        if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        bool negative_exponent = false;
+        if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+            negative_exponent = t[i] == QLatin1Char('-');
             c.push_back(static_cast<char>(t[i++].unicode()));
+        }
         int exponent_digits = 0;
-        for (; i < t.size() && is_digit(t[i]); ++i, ++exponent_digits) c.push_back(static_cast<char>(t[i].unicode()));
-        if (exponent_digits == 0) return fail();
+        for (; i < t.size() && is_digit(t[i]); ++i, ++exponent_digits) {
+            c.push_back(static_cast<char>(t[i].unicode()));
+            // Far beyond every range and every text length, so saturating changes nothing.
+            exponent = std::min<std::int64_t>(exponent * 10 + (t[i].unicode() - u'0'), 1'000'000'000'000);
+        }
+        if (exponent_digits == 0) fail();
+        if (negative_exponent) exponent = -exponent;
     }
-    if (i != t.size()) return fail();
+    if (i != t.size()) fail();
+    d.exponent10 = exponent - fraction_digits;
+    return d;
+}
+
+}  // namespace
+
+double parse_float(const QString& text, const QLocale& locale) {
+    const std::string c = scan_decimal(text, locale).c_spelling;
 
     // from_chars reads the "C" spelling whatever the process locale is. Out of range
     // means overflow or underflow, told apart by the decimal exponent of the leading
@@ -138,20 +172,27 @@ double parse_float(const QString& text, const QLocale& locale) {
     if (*first == '+') ++first;
     const auto [end, ec] = std::from_chars(first, c.data() + c.size(), value);
     if (ec == std::errc::result_out_of_range) {
-        if (leading_exponent(c) > 0) return fail();
+        if (leading_exponent(c) > 0) throw Error(errors::not_valid_float(text.toStdString()));
         return c[0] == '-' ? -0.0 : 0.0;
     }
-    if (ec != std::errc() || end != c.data() + c.size()) return fail();
+    if (ec != std::errc() || end != c.data() + c.size()) throw Error(errors::not_valid_float(text.toStdString()));
     return value;
 }
 
-QString general_float_text(double value, const QLocale& locale) {
+Extended parse_extended(const QString& text, const QLocale& locale) {
+    const DecimalText d = scan_decimal(text, locale);
+    const std::optional<Extended> value = decimal_to_extended(d.negative, d.digits, d.exponent10);
+    if (!value) throw Error(errors::not_valid_float(text.toStdString()));
+    return *value;
+}
+
+QString general_float_text(long double value, const QLocale& locale) {
     if (std::isnan(value)) return QStringLiteral("NAN");
     if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    if (value == 0.0) return QStringLiteral("0");
+    if (value == 0) return QStringLiteral("0");
 
     // d.dddddddddddddde±x: fifteen significant digits after rounding.
-    char buf[40];
+    char buf[48];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
     const std::string s(buf, res.ptr);
     const bool negative = s[0] == '-';

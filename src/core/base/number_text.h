@@ -3,6 +3,8 @@
 // program always has: the locale gives the decimal separator, surrounding blanks are
 // ignored, anything else that is not a number is refused with the standard text.
 
+#include "core/base/extended_float.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -26,10 +28,16 @@ std::int32_t parse_int32_decimal_or_hex(const QString& text);
 // point value").
 double parse_float(const QString& text, const QLocale& locale);
 
+// The same text as the 80-bit extended value nearest to it (ties to even), as the
+// profile file stores a perspective factor; the text's every digit counts. Numbers
+// below the extended range read as zero, those beyond it are refused.
+Extended parse_extended(const QString& text, const QLocale& locale);
+
 // The general format with up to 15 significant digits: fixed notation when the
 // decimal exponent lies in -5..14 (0.5, -2.25, 123456789012345), otherwise
 // scientific without a plus sign or leading zeros in the exponent (1E300, 1.5E-7);
-// trailing zeros dropped. Infinities and NaNs read "INF", "-INF", "NAN".
-QString general_float_text(double value, const QLocale& locale);
+// trailing zeros dropped. Infinities and NaNs read "INF", "-INF", "NAN". Takes the
+// extended range too (1E4000).
+QString general_float_text(long double value, const QLocale& locale);
 
 }  // namespace derovar

@@ -8,6 +8,10 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
+#include <bit>
+#include <vector>
+
 namespace derovar {
 
 namespace {
@@ -52,38 +56,87 @@ bool uncompressed_rows_complete(View b) {
     const std::uint64_t stride = ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4;
     return offset + stride * static_cast<std::uint64_t>(height) <= b.size();
 }
-// Qt widens an n-bit channel of a 16-bit BMP by shifting it left (31 of 5 bits
-// becomes 248), so the whitest colour of such a file would not be white. The
-// channel is widened here by scaling instead, raw * 255 / (2^n - 1) rounded, as
-// the format intends. Returns false when the file is no 16-bit BMP.
-bool widen_16bit_channels(View b, Raster& picture) {
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
-    const std::uint32_t header = b.u32(14);
-    if (header < 40 || b.u16(28) != 16) return false;
-    const std::uint32_t compression = b.u32(30);
-    std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};  // red, green, blue
-    if (compression == 3 || compression == 6) {
-        if (b.size() < 66) return false;
-        for (int i = 0; i < 3; ++i) masks[i] = b.u32(54 + 4 * static_cast<std::size_t>(i));
-    } else if (compression != 0) {
-        return false;
-    }
-    std::uint8_t lut[3][256];
-    for (int c = 0; c < 3; ++c) {
-        const int n = __builtin_popcount(masks[c]);
-        for (int v = 0; v < 256; ++v) {
-            if (n < 1 || n >= 8) {
-                lut[c][v] = static_cast<std::uint8_t>(v);
-                continue;
-            }
-            const int raw = v >> (8 - n);
-            const int max = (1 << n) - 1;
-            lut[c][v] = static_cast<std::uint8_t>((raw * 255 + max / 2) / max);
+void check_picture_size(long long width, long long height) {
+    if (picture_too_large(width, height)) throw Error(errors::picture_too_large(width, height));
+}
+
+// One channel of a bit-field pixel: the bits under `mask` (right-aligned) scaled
+// from 0..max to 0..255, rounded, whatever their number. Masks wider than 16 bits
+// compute each value; narrower ones look it up.
+class Channel {
+public:
+    explicit Channel(std::uint32_t mask) : mask_(mask), shift_(mask == 0 ? 0 : std::countr_zero(mask)) {
+        max_ = mask == 0 ? 0 : mask >> shift_;
+        if (max_ != 0 && max_ < 65536) {
+            table_.resize(max_ + 1);
+            for (std::uint32_t v = 0; v <= max_; ++v) table_[v] = scale(v);
         }
     }
-    for (std::uint32_t& w : picture.words()) {
-        const std::uint32_t r = lut[0][w & 0xFF], g = lut[1][(w >> 8) & 0xFF], bl = lut[2][(w >> 16) & 0xFF];
-        w = Raster::kOpaque | r | g << 8 | bl << 16;
+    [[nodiscard]] std::uint32_t operator()(std::uint32_t pixel) const {
+        if (max_ == 0) return 0;
+        // A mask with gaps can give raw values up to max_ only, as a contiguous one.
+        const std::uint32_t raw = (pixel & mask_) >> shift_;
+        return table_.empty() ? scale(raw) : table_[raw];
+    }
+
+private:
+    [[nodiscard]] std::uint8_t scale(std::uint32_t raw) const {
+        return static_cast<std::uint8_t>((std::uint64_t{raw} * 255 + max_ / 2) / max_);
+    }
+    std::uint32_t mask_;
+    int shift_;
+    std::uint32_t max_ = 0;
+    std::vector<std::uint8_t> table_;
+};
+
+// 16- and 32-bit files whose channels are given by bit masks (compression 3 or 6,
+// and 16-bit files without compression, whose masks are 5-5-5), decoded from their
+// bytes. Qt widens a narrow channel by shifting it (31 of 5 bits becomes 248, so
+// the whitest colour would not be white) and loses channels wider than 8 bits (an
+// 11-bit channel comes out black); here each channel is scaled, raw * 255 / (2^n - 1)
+// rounded, as the format intends. Pictures have no transparency: an alpha mask is
+// passed over and the colour kept as it is, as Qt's pictures with transparency
+// are taken in (Raster::from_qimage).
+// Returns false for every other file, and for files whose rows are cut short,
+// which the checks before Qt refuse.
+bool decode_bitfields(View b, Raster& out) {
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+    const std::uint32_t header = b.u32(14);
+    if (header != 40 && header != 52 && header != 56 && header != 108 && header != 124) return false;
+    const std::uint32_t bits = b.u16(28);
+    const std::uint32_t compression = b.u32(30);
+    if (b.u16(26) != 1 || (bits != 16 && bits != 32)) return false;
+    if (!(compression == 3 || compression == 6 || (compression == 0 && bits == 16))) return false;
+    // The masks follow the 40-byte header, or are its next fields in the longer ones:
+    // red, green, blue, then alpha (unused here) with compression 6 and in the
+    // headers of 56 bytes and more.
+    std::uint32_t masks[4] = {0x7C00, 0x03E0, 0x001F, 0};
+    if (compression != 0) {
+        const int count = compression == 6 || header >= 56 ? 4 : 3;
+        const std::uint64_t mask_end = 14 + std::max<std::uint64_t>(header, 40 + 4 * static_cast<std::uint64_t>(count));
+        if (b.size() < 54 + 4 * static_cast<std::size_t>(count) || b.u32(10) < mask_end) return false;
+        for (int i = 0; i < count; ++i) masks[i] = b.u32(54 + 4 * static_cast<std::size_t>(i));
+    }
+    const std::int64_t width = static_cast<std::int32_t>(b.u32(18));
+    const std::int64_t signed_height = static_cast<std::int32_t>(b.u32(22));
+    const std::int64_t height = signed_height < 0 ? -signed_height : signed_height;
+    if (width <= 0 || height <= 0) return false;
+    check_picture_size(width, height);
+    const std::uint64_t offset = b.u32(10);
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+    if (offset < 14 + header || offset + stride * static_cast<std::uint64_t>(height) > b.size()) return false;
+
+    const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
+    out.reset(static_cast<int>(width), static_cast<int>(height));
+    for (int y = 0; y < out.height(); ++y) {
+        const std::uint64_t stored =
+            signed_height < 0 ? static_cast<std::uint64_t>(y) : static_cast<std::uint64_t>(height - 1 - y);
+        const std::uint8_t* s = b.p + offset + stored * stride;
+        std::uint32_t* d = out.row(y);
+        for (int x = 0; x < out.width(); ++x, s += bits / 8) {
+            const std::uint32_t v = bits == 16 ? le::get16(s) : le::get32(s);
+            d[x] = Raster::kOpaque | red(v) | green(v) << 8 | blue(v) << 16;
+        }
     }
     return true;
 }
@@ -99,8 +152,8 @@ bool decode_plain_rgb(View b, Raster& out) {
     const std::uint32_t bits = b.u16(28);
     if (b.u16(26) != 1 || (bits != 24 && bits != 32) || b.u32(30) != 0) return false;
     const std::int64_t height = signed_height < 0 ? -signed_height : signed_height;
-    // Qt refuses pictures over 256 MB; those go to it and are refused there.
-    if (width <= 0 || height <= 0 || width * height > (std::int64_t{1} << 26)) return false;
+    if (width <= 0 || height <= 0) return false;
+    check_picture_size(width, height);
     const std::uint64_t offset = b.u32(10);
     const std::uint64_t bytes_per_pixel = bits / 8;
     const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
@@ -118,11 +171,9 @@ bool decode_plain_rgb(View b, Raster& out) {
     return true;
 }
 
-constexpr long long kMaxPicturePixels = 1LL << 26;
-
 Raster decode_view(View bytes) {
     Raster plain;
-    if (decode_plain_rgb(bytes, plain)) return plain;
+    if (decode_plain_rgb(bytes, plain) || decode_bitfields(bytes, plain)) return plain;
     if (bytes.size() == 0 || !uncompressed_rows_complete(bytes)) throw Error(errors::bitmap_not_valid);
     QByteArray data =
         QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.p), static_cast<qsizetype>(bytes.size()));
@@ -138,10 +189,8 @@ Raster decode_view(View bytes) {
     QSize size = reader.size();
     if (size.height() < 0) size.setHeight(-size.height());
     // A few bytes of RLE can announce a quarter of a billion pixels, which Qt would
-    // allocate and our 4-byte pixels would quadruple. Pictures are refused beyond
-    // 2^26 pixels (256 MB as a Raster), the bound the plain path keeps too.
-    if (size.isValid() && static_cast<long long>(size.width()) * size.height() > kMaxPicturePixels)
-        throw Error(errors::bitmap_not_valid);
+    // allocate and our 4-byte pixels would quadruple: refused before reading.
+    if (size.isValid()) check_picture_size(size.width(), size.height());
     const QImage::Format format = reader.imageFormat();
     if (size.isValid() && !size.isEmpty() && format != QImage::Format_Invalid &&
         static_cast<long long>(size.width()) * size.height() <= (1LL << 28)) {
@@ -149,11 +198,8 @@ Raster decode_view(View bytes) {
         if (!image.isNull()) image.fill(0);
     }
     if (!reader.read(&image) || image.isNull()) throw Error(errors::bitmap_not_valid);
-    if (static_cast<long long>(image.width()) * image.height() > kMaxPicturePixels)
-        throw Error(errors::bitmap_not_valid);
-    Raster picture = Raster::from_qimage(image);
-    widen_16bit_channels(bytes, picture);
-    return picture;
+    check_picture_size(image.width(), image.height());
+    return Raster::from_qimage(image);
 }
 
 }  // namespace
@@ -171,6 +217,8 @@ Raster read_picture(const std::string& path) {
 }
 
 Bytes encode_bmp24(const Raster& picture) {
+    // A BMP file of no pixels is one that no reader, ours included, accepts.
+    if (picture.empty()) throw Error(errors::picture_empty(picture.width(), picture.height()));
     const std::size_t w = static_cast<std::size_t>(picture.width());
     const std::size_t h = static_cast<std::size_t>(picture.height());
     const std::size_t stride = (w * 3 + 3) / 4 * 4;

@@ -47,18 +47,18 @@ void set_owner_name(r_user& u, const QString& name) {
     u.owner_length = static_cast<std::uint8_t>(bytes.size());
 }
 
-double persp_factor_value(const r_user& u) { return extended_to_double(u.persp_factor); }
+long double persp_factor_value(const r_user& u) { return extended_to_long_double(u.persp_factor); }
 
 void set_persp_factor(r_user& u, double value) { u.persp_factor = double_to_extended(value); }
 
 QString persp_factor_text(const r_user& u, const QLocale& locale) {
-    const double f = persp_factor_value(u);
-    return f == 0.0 ? QStringLiteral("1") : general_float_text(f, locale);
+    const long double f = persp_factor_value(u);
+    return f == 0 ? QStringLiteral("1") : general_float_text(f, locale);
 }
 
 void store_persp_factor_text(r_user& u, const QString& text, const QLocale& locale) {
-    if (persp_factor_value(u) != 0.0 && text == persp_factor_text(u, locale)) return;
-    set_persp_factor(u, parse_float(text, locale));
+    if (persp_factor_value(u) != 0 && text == persp_factor_text(u, locale)) return;
+    u.persp_factor = parse_extended(text, locale);
 }
 
 void blank_profile(r_user& u) {

@@ -54,17 +54,22 @@ QString owner_name(const r_user& u);
 void set_owner_name(r_user& u, const QString& name);
 [[nodiscard]] inline bool is_blank(const r_user& u) { return u.owner_length == 0; }
 
-// The factor as a number; 0 means "none set".
-double persp_factor_value(const r_user& u);
+// The factor as a number, all 64 bits of its significand and its whole exponent
+// range kept (the render computes in long double); 0 means "none set".
+long double persp_factor_value(const r_user& u);
 void set_persp_factor(r_user& u, double value);
 
 // The factor as the profile window shows it: "1" when it is 0, otherwise the
-// general 15-digit format with the locale's decimal separator.
+// general 15-digit format with the locale's decimal separator, over the whole
+// extended range (a factor of 1E4000 shows as such, not as "INF").
 QString persp_factor_text(const r_user& u, const QLocale& locale);
-// Takes the text of the factor field into the profile. A text equal to what
-// persp_factor_text shows for a non-zero factor leaves its ten bytes untouched (the
-// shown text has fewer digits than the stored number). Throws Error("'<text>' is
-// not a valid floating point value") and leaves the profile unchanged.
+// Takes the text of the factor field into the profile: the extended value nearest
+// to the text, so "0.1" is stored as the 80-bit number closest to a tenth. A text
+// equal to what persp_factor_text shows for a non-zero factor leaves its ten bytes
+// untouched (the shown text has fewer digits than the stored number). A text below
+// the extended range stores 0; one beyond it, or no number at all, throws
+// Error("'<text>' is not a valid floating point value") and leaves the profile
+// unchanged.
 void store_persp_factor_text(r_user& u, const QString& text, const QLocale& locale);
 
 // Makes a profile blank: distances, factor and owner length 0. The name bytes and the

@@ -31,7 +31,10 @@ FirstWrite::FirstWrite(Raster& picture) : pic_(picture), w_(picture.width()), h_
         const std::uint64_t past_end = ~0ULL << (w_ % 64);
         for (int y = 0; y < h_; ++y) written_[words_ * static_cast<std::size_t>(y) + words_ - 1] = past_end;
     }
-    full_words_.assign(words_ * (static_cast<std::size_t>(h_) + kBandRows - 1) / kBandRows, 0);
+    const std::size_t bands = (static_cast<std::size_t>(h_) + kBandRows - 1) / kBandRows;
+    full_words_.assign(words_ * bands, 0);
+    tile_words_ = (words_ + 63) / 64;
+    full_tiles_.assign(tile_words_ * bands, 0);
     next_y_.resize(static_cast<std::size_t>(h_) + 1);
     std::iota(next_y_.begin(), next_y_.end(), 0);
     open_in_row_.assign(static_cast<std::size_t>(h_), w_);
@@ -71,8 +74,26 @@ bool FirstWrite::band_written(int band, int x0, int x1) const {
     return true;
 }
 
+bool FirstWrite::written_through(Rect r) const {
+    r = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w_), std::min(r.bottom, h_)};
+    if (r.empty()) return true;
+    const std::size_t w0 = static_cast<std::size_t>(r.left) / 64, w1 = static_cast<std::size_t>(r.right - 1) / 64;
+    for (int band = r.top / kBandRows; band <= (r.bottom - 1) / kBandRows; ++band) {
+        const std::uint64_t* tiles = full_tiles_.data() + tile_words_ * static_cast<std::size_t>(band);
+        for (std::size_t i = w0 / 64; i <= w1 / 64; ++i) {
+            std::uint64_t need = ~0ULL;
+            if (i == w0 / 64) need &= ~0ULL << (w0 % 64);
+            if (i == w1 / 64) need &= ~0ULL >> (63 - w1 % 64);
+            if ((tiles[i] & need) != need) return false;
+        }
+    }
+    return true;
+}
+
 void FirstWrite::word_filled(int y, std::size_t word) {
-    ++full_words_[words_ * static_cast<std::size_t>(y / kBandRows) + word];
+    const std::size_t band = static_cast<std::size_t>(y / kBandRows);
+    const int rows = std::min(kBandRows, h_ - static_cast<int>(band) * kBandRows);
+    if (++full_words_[words_ * band + word] == rows) full_tiles_[tile_words_ * band + word / 64] |= 1ULL << (word % 64);
 }
 
 void FirstWrite::close_row(int y) { next_y_[static_cast<std::size_t>(y)] = y + 1; }
@@ -106,11 +127,7 @@ void FirstWrite::run(int y, int x0, int x1, std::uint32_t v) {
     if (open_here == 0) close_row(y);
 }
 
-void FirstWrite::pixel(int x, int y, std::uint32_t v) {
-    if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
-    std::uint64_t& bits = written_[words_ * static_cast<std::size_t>(y) + static_cast<std::size_t>(x) / 64];
-    const std::uint64_t bit = 1ULL << (x % 64);
-    if ((bits & bit) != 0) return;
+void FirstWrite::write_pixel(std::uint64_t& bits, std::uint64_t bit, int x, int y, std::uint32_t v) {
     bits |= bit;
     if (bits == ~0ULL) word_filled(y, static_cast<std::size_t>(x) / 64);
     pic_.row(y)[x] = Raster::kOpaque | (v & kColourMask);

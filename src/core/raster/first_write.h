@@ -11,9 +11,10 @@
 // is written already costs a word per 64 pixels and stays in the cache), and the
 // picture keeps a "next row with an unwritten pixel" forest (union-find with path
 // halving), so rows written to the end are stepped over at once. Bands of
-// kBandRows rows are cut into 64-pixel blocks that know when they are written
+// kBandRows rows are cut into 64-pixel tiles that know when they are written
 // through, so a stroke can pass over a whole band where everything it could reach
-// is written without working out its rows.
+// is written without working out its rows, and over a stretch whose bounding box
+// lies in written-through tiles without looking at its pixels.
 
 #include "core/raster/raster.h"
 
@@ -47,20 +48,33 @@ public:
     // Writes v to the unwritten pixels x0..x1 (inclusive) of row y; the run must lie
     // inside the picture.
     void run(int y, int x0, int x1, std::uint32_t v);
+    // Whether every tile that r (clipped to the picture) touches is written through,
+    // so that nothing in r can be written any more; true for an r outside the picture.
+    [[nodiscard]] bool written_through(Rect r) const;
+
     // Writes v to (x, y) unless it was written before; outside the picture nothing happens.
-    void pixel(int x, int y, std::uint32_t v);
+    void pixel(int x, int y, std::uint32_t v) {
+        if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+        std::uint64_t& bits = written_[words_ * static_cast<std::size_t>(y) + static_cast<std::size_t>(x) / 64];
+        const std::uint64_t bit = 1ULL << (x % 64);
+        if ((bits & bit) != 0) return;
+        write_pixel(bits, bit, x, y, v);
+    }
 
 private:
     void close_row(int y);
     void word_filled(int y, std::size_t word);
+    void write_pixel(std::uint64_t& bits, std::uint64_t bit, int x, int y, std::uint32_t v);
 
     Raster& pic_;
     int w_ = 0;
     int h_ = 0;
     std::vector<std::uint64_t> written_;  // words_ words per row; bits past the width are set
     std::size_t words_ = 0;
-    std::vector<std::int32_t> next_y_;      // h + 1 entries; entry h is the picture's end
-    std::vector<std::uint8_t> full_words_;  // per band and word: rows whose word is all written
+    std::vector<std::int32_t> next_y_;       // h + 1 entries; entry h is the picture's end
+    std::vector<std::uint8_t> full_words_;   // per band and word: rows whose word is all written
+    std::size_t tile_words_ = 0;             // 64-bit words of full_tiles_ per band
+    std::vector<std::uint64_t> full_tiles_;  // per band, a bit per word written through in all its rows
     std::vector<std::int32_t> open_in_row_;
     std::int64_t open_ = 0;
 };

@@ -16,6 +16,15 @@ inline constexpr std::uint32_t kRed = 0x0000FF;
 inline constexpr std::uint32_t kAqua = 0xFFFF00;
 inline constexpr std::uint32_t kColourMask = 0xFFFFFF;
 
+// The largest picture the program reads or makes: 2^26 pixels, 256 MB as a Raster.
+// Pictures beyond it are refused with "picture too large (W×H)" before anything is
+// allocated for them.
+inline constexpr long long kMaxPicturePixels = 1LL << 26;
+// Whether a width × height picture (both at most 2^31) lies beyond kMaxPicturePixels.
+[[nodiscard]] constexpr bool picture_too_large(long long width, long long height) {
+    return width > 0 && height > 0 && width * height > kMaxPicturePixels;
+}
+
 // A rectangle in pixel coordinates; right and bottom are exclusive.
 struct Rect {
     int left = 0;

@@ -29,10 +29,11 @@ struct Overwrite {
     static constexpr bool kBands = false;
     [[nodiscard]] static int open_row(int y) { return y; }
     [[nodiscard]] static bool band_written(int, int, int) { return false; }
+    [[nodiscard]] static bool written_through(Rect) { return false; }
     void run(int y, int x0, int x1, std::uint32_t v) {
         std::fill(pic.row(y) + x0, pic.row(y) + x1 + 1, Raster::kOpaque | (v & kColourMask));
     }
-    void pixel(int x, int y, std::uint32_t v) { pic.set_pixel(x, y, v); }
+    void pixel(int x, int y, std::uint32_t v) { pic.row(y)[x] = Raster::kOpaque | (v & kColourMask); }
 };
 
 struct KeepFirst {
@@ -42,15 +43,65 @@ struct KeepFirst {
     static constexpr bool kBands = true;
     [[nodiscard]] int open_row(int y) const { return pic.open_row(y); }
     [[nodiscard]] bool band_written(int band, int x0, int x1) const { return pic.band_written(band, x0, x1); }
+    [[nodiscard]] bool written_through(Rect r) const { return pic.written_through(r); }
     void run(int y, int x0, int x1, std::uint32_t v) { pic.run(y, x0, x1, v); }
     void pixel(int x, int y, std::uint32_t v) { pic.pixel(x, y, v); }
 };
+
+// The minor coordinate of a 1-pixel line along its steps: step i (0 <= i < n)
+// lands on minor = c0 + floor((2 i d + n) / (2 n)), that is c0 + round(i d / n)
+// with halves rounded up (|d| <= n). Lines shorter than 2^30 steps work in 64
+// bits; longer ones, which only coordinates far outside any picture give, in 128.
+struct LineSteps {
+    i64 c0, d, n;
+    bool narrow = n < (i64{1} << 30);
+
+    [[nodiscard]] i64 minor(i64 i) const {
+        if (narrow) {
+            const i64 num = 2 * i * d + n, den = 2 * n;
+            i64 q = num / den;
+            if (num % den != 0 && num < 0) --q;
+            return c0 + q;
+        }
+        return static_cast<i64>(c0 + floor_div(static_cast<i128>(2) * i * d + n, static_cast<i128>(2) * n));
+    }
+};
+
+// The same minor coordinates step by step, without a division: the numerator
+// 2 i d + n is kept as 2 n (c - c0) + r with 0 <= r < 2 n, and each step adds 2 d,
+// which moves c by at most one.
+struct LineWalk {
+    i64 c, r, two_d, two_n;
+    LineWalk(const LineSteps& l, i64 i) : c(l.minor(i)), two_d(2 * l.d), two_n(2 * l.n) {
+        // r = 2 i d + n - 2 n (c - c0), which lies in [0, 2 n) and fits 64 bits even
+        // where the two products do not: compute it modulo 2^64.
+        const auto u = [](i64 v) { return static_cast<std::uint64_t>(v); };
+        r = static_cast<i64>(2 * u(i) * u(l.d) + u(l.n) - u(two_n) * u(c - l.c0));
+    }
+    void step() {
+        r += two_d;
+        if (r >= two_n) {
+            r -= two_n;
+            ++c;
+        } else if (r < 0) {
+            r += two_n;
+            --c;
+        }
+    }
+};
+
+// Steps of a first-write stroke are taken in stretches of at most this many; a
+// stretch whose bounding box lies in written-through tiles is passed over.
+constexpr i64 kStretch = 32;
 
 // A 1-pixel line. Along the major axis step i (0 <= i < n, n the larger of |dx| and
 // |dy|) lands on major = m0 + s*i and minor = c0 + round(i*d/n), rounding halves up.
 // Because pixel i is a closed formula, the steps that fall inside the picture are
 // found directly (the minor coordinate is monotone in i, so by bisection) and only
 // those are visited; the dash phase still counts from the start of the stroke.
+// Through a FirstWrite, runs of steps whose pixels all lie in written-through
+// tiles are skipped whole: a thin line over a finished part of the picture costs
+// a few tile checks instead of a step per pixel.
 template <class Sink>
 void thin_stroke(Sink pic, Point a, Point b, const Pen& pen, std::uint32_t gap) {
     const i64 dx = static_cast<i64>(b.x) - a.x;
@@ -59,9 +110,8 @@ void thin_stroke(Sink pic, Point a, Point b, const Pen& pen, std::uint32_t gap) 
     if (n == 0 || pic.width() == 0 || pic.height() == 0) return;
     const bool x_major = std::llabs(dx) >= std::llabs(dy);
     const i64 m0 = x_major ? a.x : a.y;
-    const i64 c0 = x_major ? a.y : a.x;
     const i64 s = (x_major ? dx : dy) >= 0 ? 1 : -1;
-    const i64 d = x_major ? dy : dx;
+    const LineSteps line{x_major ? a.y : a.x, x_major ? dy : dx, n};
     const i64 m_limit = x_major ? pic.width() : pic.height();
     const i64 c_limit = x_major ? pic.height() : pic.width();
 
@@ -76,38 +126,71 @@ void thin_stroke(Sink pic, Point a, Point b, const Pen& pen, std::uint32_t gap) 
     }
     if (lo >= hi) return;
 
-    auto minor = [&](i64 i) {
-        return static_cast<i64>(c0 + floor_div(static_cast<i128>(2) * i * d + n, static_cast<i128>(2) * n));
-    };
-    // First step in [lo, hi) for which pred holds, pred being monotone (false then true).
-    auto first = [&](auto pred) {
-        i64 l = lo, h = hi;
-        while (l < h) {
-            const i64 mid = l + (h - l) / 2;
-            if (pred(mid))
-                h = mid;
-            else
-                l = mid + 1;
+    // Of those, the steps whose minor coordinate lies inside too: all of them when
+    // both ends do, else found by bisection.
+    i64 from = lo, to = hi;
+    const i64 c_lo = line.minor(lo), c_hi = line.minor(hi - 1);
+    if (std::min(c_lo, c_hi) < 0 || std::max(c_lo, c_hi) >= c_limit) {
+        // First step in [lo, hi) for which pred holds, pred being monotone (false then true).
+        auto first = [&](auto pred) {
+            i64 l = lo, h = hi;
+            while (l < h) {
+                const i64 mid = l + (h - l) / 2;
+                if (pred(mid))
+                    h = mid;
+                else
+                    l = mid + 1;
+            }
+            return l;
+        };
+        if (line.d >= 0) {
+            from = first([&](i64 i) { return line.minor(i) >= 0; });
+            to = first([&](i64 i) { return line.minor(i) >= c_limit; });
+        } else {
+            from = first([&](i64 i) { return line.minor(i) < c_limit; });
+            to = first([&](i64 i) { return line.minor(i) < 0; });
         }
-        return l;
-    };
-    i64 from = 0, to = 0;
-    if (d >= 0) {
-        from = first([&](i64 i) { return minor(i) >= 0; });
-        to = first([&](i64 i) { return minor(i) >= c_limit; });
-    } else {
-        from = first([&](i64 i) { return minor(i) < c_limit; });
-        to = first([&](i64 i) { return minor(i) < 0; });
+        if (from >= to) return;
     }
+
     const bool dashed = pen.style == PenStyle::Dashed;
-    for (i64 i = from; i < to; ++i) {
-        const int m = static_cast<int>(m0 + s * i);
-        const int c = static_cast<int>(minor(i));
-        const std::uint32_t v = (!dashed || i % (kDashOn + kDashOff) < kDashOn) ? pen.colour : gap;
-        if (x_major)
-            pic.pixel(m, c, v);
-        else
-            pic.pixel(c, m, v);
+    auto walk = [&](i64 first, i64 last) {  // steps [first, last)
+        LineWalk w(line, first);
+        for (i64 i = first; i < last; ++i, w.step()) {
+            const int m = static_cast<int>(m0 + s * i);
+            const int c = static_cast<int>(w.c);
+            const std::uint32_t v = (!dashed || i % (kDashOn + kDashOff) < kDashOn) ? pen.colour : gap;
+            if (x_major)
+                pic.pixel(m, c, v);
+            else
+                pic.pixel(c, m, v);
+        }
+    };
+    if constexpr (!Sink::kBands) {
+        walk(from, to);
+    } else {
+        // The box of steps [first, last) (inside the picture), from its end pixels.
+        auto box = [&](i64 first, i64 last, i64 c_first, i64 c_last) {
+            const i64 ma = m0 + s * first, mb = m0 + s * (last - 1);
+            const int major_lo = static_cast<int>(std::min(ma, mb)), major_hi = static_cast<int>(std::max(ma, mb)) + 1;
+            const int minor_lo = static_cast<int>(std::min(c_first, c_last)),
+                      minor_hi = static_cast<int>(std::max(c_first, c_last)) + 1;
+            return x_major ? Rect{major_lo, minor_lo, major_hi, minor_hi}
+                           : Rect{minor_lo, major_lo, minor_hi, major_hi};
+        };
+        // Halves the stretch until its box is written through (skip it) or it is short
+        // (walk it); minor coordinates at the ends come with the call.
+        auto visit = [&](auto& self, i64 first, i64 last, i64 c_first, i64 c_last) -> void {
+            if (pic.written_through(box(first, last, c_first, c_last))) return;
+            if (last - first <= kStretch) {
+                walk(first, last);
+                return;
+            }
+            const i64 mid = first + (last - first) / 2;
+            self(self, first, mid, c_first, line.minor(mid - 1));
+            self(self, mid, last, line.minor(mid), c_last);
+        };
+        visit(visit, from, to, line.minor(from), line.minor(to - 1));
     }
 }
 
@@ -154,6 +237,12 @@ void wide_stroke(Sink pic, Point a, Point b, const Pen& pen) {
     const double top = std::floor(std::min(ay, by) - r - 1), bottom = std::ceil(std::max(ay, by) + r + 1);
     const int y0 = static_cast<int>(std::max(0.0, top));
     const int y1 = static_cast<int>(std::min(static_cast<double>(pic.height()), bottom));
+    if constexpr (Sink::kBands) {
+        // Over a written-through part of the picture the whole stroke is passed over.
+        const double left = std::max(0.0, std::floor(std::min(ax, bx) - r - 1));
+        const double right = std::min(static_cast<double>(pic.width()), std::ceil(std::max(ax, bx) + r + 1));
+        if (pic.written_through(Rect{static_cast<int>(left), y0, static_cast<int>(right), y1})) return;
+    }
 
     // The stroke's columns in row y (unclipped), or an empty span.
     auto run_of = [&](int y) {
@@ -237,9 +326,12 @@ void stroke(FirstWrite& picture, Point a, Point b, const Pen& pen, std::uint32_t
     any_stroke(KeepFirst{picture}, a, b, pen, gap_colour);
 }
 
-void fill_polygon(Raster& picture, std::span<const Point> points, const Pen& pen, std::uint32_t fill_colour) {
+namespace {
+
+template <class Sink, class Picture>
+void any_polygon(Sink pic, Picture& picture, std::span<const Point> points, const Pen& pen, std::uint32_t fill_colour) {
     if (points.empty()) return;
-    if (!picture.empty()) {
+    if (pic.width() > 0 && pic.height() > 0) {
         // Pixel (x, y) is inside when its centre is; with the vertices on pixel
         // centres too that is the integer point (x, y) inside the integer polygon.
         i64 min_y = points[0].y, max_y = points[0].y;
@@ -247,8 +339,7 @@ void fill_polygon(Raster& picture, std::span<const Point> points, const Pen& pen
             min_y = std::min<i64>(min_y, p.y);
             max_y = std::max<i64>(max_y, p.y);
         }
-        const i64 y0 = std::max<i64>(0, min_y), y1 = std::min<i64>(picture.height() - 1, max_y);
-        const std::uint32_t v = Raster::kOpaque | (fill_colour & kColourMask);
+        const i64 y0 = std::max<i64>(0, min_y), y1 = std::min<i64>(pic.height() - 1, max_y);
         std::vector<double> xs;
         for (i64 y = y0; y <= y1; ++y) {
             xs.clear();
@@ -263,15 +354,24 @@ void fill_polygon(Raster& picture, std::span<const Point> points, const Pen& pen
             std::sort(xs.begin(), xs.end());
             for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
                 const double xs0 = std::max(0.0, std::ceil(xs[i] - kEps));
-                const double xs1 = std::min(static_cast<double>(picture.width()) - 1, std::floor(xs[i + 1] + kEps));
+                const double xs1 = std::min(static_cast<double>(pic.width()) - 1, std::floor(xs[i + 1] + kEps));
                 if (xs0 > xs1) continue;
-                std::uint32_t* row = picture.row(static_cast<int>(y));
-                std::fill(row + static_cast<int>(xs0), row + static_cast<int>(xs1) + 1, v);
+                pic.run(static_cast<int>(y), static_cast<int>(xs0), static_cast<int>(xs1), fill_colour);
             }
         }
     }
     for (std::size_t i = 0; i < points.size(); ++i)
         stroke(picture, points[i], points[(i + 1) % points.size()], pen, fill_colour);
+}
+
+}  // namespace
+
+void fill_polygon(Raster& picture, std::span<const Point> points, const Pen& pen, std::uint32_t fill_colour) {
+    any_polygon(Overwrite{picture}, picture, points, pen, fill_colour);
+}
+
+void fill_polygon(FirstWrite& picture, std::span<const Point> points, const Pen& pen, std::uint32_t fill_colour) {
+    any_polygon(KeepFirst{picture}, picture, points, pen, fill_colour);
 }
 
 }  // namespace derovar

@@ -56,5 +56,7 @@ void stroke(FirstWrite& picture, Point a, Point b, const Pen& pen, std::uint32_t
 // lies inside) and then draws its outline with `pen`, edge by edge.
 void fill_polygon(Raster& picture, std::span<const Point> points, const Pen& pen, std::uint32_t fill_colour);
 inline void fill_polygon(Canvas& c, std::span<const Point> points) { fill_polygon(c.picture, points, c.pen, c.fill); }
+// The same polygon, writing only pixels nothing has written before.
+void fill_polygon(FirstWrite& picture, std::span<const Point> points, const Pen& pen, std::uint32_t fill_colour);
 
 }  // namespace derovar

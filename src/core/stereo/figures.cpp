@@ -6,9 +6,11 @@
 #include "core/stereo/geometry.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <unordered_map>
+#include <vector>
 
 namespace derovar {
 
@@ -28,64 +30,109 @@ struct Position {
 
 int vertex_count(std::int16_t kind) { return kind == kDot ? 1 : kind == kLine ? 2 : 3; }
 
-// The rows of the named points, by name, in row order.
+// The named points by name, in row order: an open-addressing table from a name to
+// its first point, and each point linked to the next of the same name. Nothing is
+// allocated per name, so scenes of millions of distinct names index quickly.
+// Points are numbered in row order (a scene has far fewer than 2^32 rows: its file
+// alone would take 128 GiB).
 class PointIndex {
 public:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    struct Point {
+        Position at;
+        std::uint32_t next = kNone;  // the next point of the same name
+    };
+
     explicit PointIndex(const a_pole_s& objects) {
-        for (std::size_t i = 0; i < objects.size(); ++i) {
-            const r_object& p = objects[i];
+        std::size_t count = 0;
+        for (const r_object& p : objects) count += p.kind == kNamedPoint;
+        std::size_t size = 16;
+        while (size < 2 * count) size *= 2;
+        slots_.assign(size, Slot{});
+        mask_ = size - 1;
+        points_.reserve(count);
+        for (const r_object& p : objects) {
             if (p.kind != kNamedPoint) continue;
-            rows_[key_of(p.x2, p.y2, p.z2)].push_back({i, {p.x1, p.y1, p.z1}});
+            const auto number = static_cast<std::uint32_t>(points_.size());
+            points_.push_back({{p.x1, p.y1, p.z1}});
+            Slot& slot = slot_of(key_of(p.x2, p.y2, p.z2));
+            if (slot.first == kNone) {
+                slot.key = key_of(p.x2, p.y2, p.z2);
+                slot.first = number;
+            } else {
+                points_[slot.last].next = number;
+            }
+            slot.last = number;
         }
     }
 
-    struct Row {
-        std::size_t index;
-        Position at;
-    };
-    const std::vector<Row>* rows(name_key name) const {
-        const auto it = rows_.find(name);
-        return it == rows_.end() ? nullptr : &it->second;
-    }
+    // The first point of `name`, or kNone.
+    [[nodiscard]] std::uint32_t first(name_key name) const { return slots_[position(name)].first; }
+    [[nodiscard]] const Point& point(std::uint32_t number) const { return points_[number]; }
 
 private:
-    std::unordered_map<name_key, std::vector<Row>> rows_;
+    struct Slot {
+        name_key key = 0;
+        std::uint32_t first = kNone;  // kNone: an empty slot
+        std::uint32_t last = kNone;
+    };
+    // Where `name` is, or the empty slot where it would go.
+    [[nodiscard]] std::size_t position(name_key name) const {
+        std::size_t i = static_cast<std::size_t>((name * 0x9E3779B97F4A7C15ULL) >> 20) & mask_;
+        while (slots_[i].first != kNone && slots_[i].key != name) i = (i + 1) & mask_;
+        return i;
+    }
+    Slot& slot_of(name_key name) { return slots_[position(name)]; }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::vector<Point> points_;
 };
 
 // The vertices a figure with these names ends with. Between two rows carrying
 // one of the names nothing changes, so it is enough to step through those rows
-// in order (a merge of at most three sorted lists) and stop at the first after
-// which every vertex is complete; without one, each vertex keeps the last point
-// of its name.
-std::array<Position, 3> resolve(const PointIndex& index, const std::array<name_key, 3>& names, int count) {
-    std::array<const std::vector<PointIndex::Row>*, 3> lists{};
-    std::array<std::size_t, 3> next{};
+// in order (a merge of at most three lists in row order) and stop at the first
+// after which every vertex is complete; without one, each vertex keeps the last
+// point of its name. `steps` counts the rows stepped through.
+std::array<Position, 3> resolve(const PointIndex& index, const std::array<name_key, 3>& names, int count,
+                                std::size_t& steps) {
+    std::array<std::uint32_t, 3> next{PointIndex::kNone, PointIndex::kNone, PointIndex::kNone};
     std::array<Position, 3> at{};
-    for (int k = 0; k < count; ++k) lists[k] = index.rows(names[k]);
-
-    for (;;) {
-        std::size_t row = SIZE_MAX;
+    for (int k = 0; k < count; ++k) next[k] = index.first(names[k]);
+    for (steps = 0;; ++steps) {
+        const std::uint32_t row = std::min({next[0], next[1], next[2]});
+        if (row == PointIndex::kNone) return at;
         for (int k = 0; k < count; ++k)
-            if (lists[k] && next[k] < lists[k]->size()) row = std::min(row, (*lists[k])[next[k]].index);
-        if (row == SIZE_MAX) return at;
-        for (int k = 0; k < count; ++k)
-            if (lists[k] && next[k] < lists[k]->size() && (*lists[k])[next[k]].index == row)
-                at[k] = (*lists[k])[next[k]++].at;
+            if (next[k] == row) {
+                at[k] = index.point(row).at;
+                next[k] = index.point(row).next;
+            }
         bool complete = true;
         for (int k = 0; k < count; ++k) complete = complete && at[k].complete();
         if (complete) return at;
     }
 }
 
+struct NamesHash {
+    std::size_t operator()(const std::array<name_key, 4>& k) const {
+        std::uint64_t h = 0;
+        for (const name_key v : k) h = (h ^ v) * 0x9E3779B97F4A7C15ULL;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+};
+
 }  // namespace
 
 figure_list assemble_figures(const a_pole_s& objects) {
     const PointIndex index(objects);
-    // Every figure naming the same vertices in the same kind resolves alike.
-    std::map<std::array<name_key, 4>, std::array<Position, 3>> resolved;
+    // Figures naming the same vertices in the same kind resolve alike. Most names
+    // resolve in a step or two; those that take longer (many points of one name
+    // with zero coordinates) are remembered, so none is walked twice.
+    constexpr std::size_t kRemembered = 8;
+    std::unordered_map<std::array<name_key, 4>, std::array<Position, 3>, NamesHash> resolved;
 
     figure_list figures;
-    figures.reserve(objects.size());
+    reserve_large(figures, objects.size());
     for (const r_object& r : objects) {
         if (r.kind == kNamedPoint) {
             if (r.z3 != 0) figures.push_back({kNamedPoint, r.x1, r.x2, r.x3, r.y1, r.y2, r.y3, r.z1, r.z2, r.z3});
@@ -95,9 +142,15 @@ figure_list assemble_figures(const a_pole_s& objects) {
         std::array<name_key, 3> names{key_of(r.x1, r.y1, r.z1), key_of(r.x2, r.y2, r.z2), key_of(r.x3, r.y3, r.z3)};
         for (int k = count; k < 3; ++k) names[k] = 0;
         const std::array<name_key, 4> memo_key{names[0], names[1], names[2], static_cast<name_key>(count)};
-        auto it = resolved.find(memo_key);
-        if (it == resolved.end()) it = resolved.emplace(memo_key, resolve(index, names, count)).first;
-        const auto& v = it->second;
+        std::array<Position, 3> v;
+        const auto it = resolved.empty() ? resolved.end() : resolved.find(memo_key);
+        if (it != resolved.end()) {
+            v = it->second;
+        } else {
+            std::size_t steps = 0;
+            v = resolve(index, names, count, steps);
+            if (steps > kRemembered) resolved.emplace(memo_key, v);
+        }
 
         r_figure f;
         f.kind = r.kind;

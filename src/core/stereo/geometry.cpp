@@ -17,8 +17,17 @@ long double divide(long double n, long double q) {
     return n / q;
 }
 
-// D + z as a 32-bit sum, wrapping like every 32-bit quantity here.
+// Whether depth z lies behind the viewer's eyes: D + z < 0.
+bool behind_the_eyes(const StereoGeometry& g, std::int32_t z) {
+    return static_cast<std::int64_t>(g.view_distance) + z < 0;
+}
+
+// D + z as a 32-bit sum, wrapping like every 32-bit quantity here. A depth behind
+// the eyes would divide by a negative distance and come out mirrored through the
+// viewpoint; it is taken as lying in the eyes' plane instead, where the
+// denominator is 0 and the projection fails with the division error.
 std::int32_t depth_denominator(const StereoGeometry& g, std::int32_t z) {
+    if (behind_the_eyes(g, z)) return 0;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(g.view_distance) + static_cast<std::uint32_t>(z));
 }
 
@@ -134,8 +143,10 @@ bool figure_in_range(const r_figure& f, std::int32_t d) {
 std::int32_t pen_width_for(const StereoGeometry& g, std::int32_t s, std::int32_t z) {
     std::int64_t w = s;
     if (g.perspective && g.persp_factor != 0) {
+        // A vertex behind the eyes counts as in their plane here too.
+        const long double depth = behind_the_eyes(g, z) ? -static_cast<long double>(g.view_distance) : z;
         const std::int64_t n = static_cast<std::int64_t>(s) * g.view_distance;
-        w = trunc_up(divide(static_cast<long double>(n), z * g.persp_factor + g.view_distance));
+        w = trunc_up(divide(static_cast<long double>(n), depth * g.persp_factor + g.view_distance));
     }
     return checked_int32(w < 0 ? -w : w);
 }

@@ -11,6 +11,11 @@
 // real value has to become a 32-bit integer and does not fit (or is not a
 // number), Error("Invalid floating point operation") is thrown; a real division
 // by zero throws Error("Floating point division by zero").
+//
+// A point behind the eyes (D + z < 0) has no image: it is taken as lying in the
+// eyes' plane (z = -D), whose projection divides by zero, so that the depth-coded
+// drawing skips it and the plain drawing stops with the division error, as for
+// a point at -D itself.
 
 #include <cstdint>
 
@@ -87,7 +92,8 @@ bool figure_in_range(const r_figure& f, std::int32_t d);
 
 // Pen width in pixels for a point or line of size s whose first vertex lies at
 // depth z. With perspective on and a factor set, the size is scaled by
-// D / (z factor + D) and rounded up by trunc_up; otherwise it is |s|.
+// D / (z factor + D) and rounded up by trunc_up (z behind the eyes counting as
+// -D); otherwise it is |s|.
 std::int32_t pen_width_for(const StereoGeometry& g, std::int32_t s, std::int32_t z);
 
 }  // namespace derovar

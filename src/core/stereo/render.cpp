@@ -7,6 +7,7 @@
 #include "core/stereo/depth_order.h"
 #include "core/stereo/figures.h"
 
+#include <algorithm>
 #include <exception>
 #include <type_traits>
 #include <vector>
@@ -44,19 +45,25 @@ struct Drawing {
             return {&p, at, value};
     }
 
-    // Labels keep their size at every depth; only the top left corner is projected.
+    // Labels keep their size at every depth; only the top left corner is projected,
+    // before anything is typeset, so that a label that cannot be placed costs nothing.
     void label(const r_figure& s, std::uint32_t value) {
-        const LabelSetter setter(label_text(s), s.z3, ppi);
         const Point l = left_image(s.x1, s.y1, s.z1);
         const Point r{project_x(g, s.x1, s.z1, g.right_view_column), l.y};
+        const LabelSetter setter(label_text(s), s.z3, ppi);
         const LabelTarget targets[] = {target(flat, {s.x1, s.y1}, kBlack), target(left, l, value),
                                        target(right, r, value)};
         setter.draw(targets);
     }
 };
 
+// The depth code z + D. Only depths in front of the eyes are drawn (the projection
+// of the others fails first), so a code is at least 1; one that would reach white
+// or beyond, where 24 bits would wrap it round to a near code, stays just below
+// white: far things at the farthest code, still behind everything nearer.
 std::uint32_t depth_code(const StereoGeometry& g, int z) {
-    return static_cast<std::uint32_t>(static_cast<std::int64_t>(z) + g.view_distance);
+    const std::int64_t code = static_cast<std::int64_t>(z) + g.view_distance;
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(code, 0, kWhite - 1));
 }
 
 // One depth segment into the three pictures, as far as it gets before a failure.
@@ -141,7 +148,10 @@ void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
     }
 }
 
-void draw_plain(Drawing<Raster>& d, const figure_list& figures) {
+// Every plain write is black (pens, gaps, fills and labels alike), so the order of
+// the writes does not matter and the pictures can keep their first writes: strokes
+// over parts already black through are passed over.
+void draw_plain(Drawing<FirstWrite>& d, const figure_list& figures) {
     d.fill = kBlack;
     for (const r_figure& f : figures) {
         if (!figure_in_range(f, d.g.view_distance)) continue;
@@ -227,7 +237,8 @@ RenderResult render_scene(const a_pole_s& objects, const RenderOptions& options,
         });
         progress.pending_events(RenderPoint::Merged);
     } else {
-        Drawing<Raster> d{left, right, flat, g, options.ppi};
+        FirstWrite fl(flat), le(left), ri(right);
+        Drawing<FirstWrite> d{le, ri, fl, g, options.ppi};
         draw_plain(d, figures);
         figures.clear();
         out.anaglyph = combine_plain(left, right);

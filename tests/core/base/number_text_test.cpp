@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FormatCase {
     const char* desc;
-    double value;
+    long double value;
     QLocale::Language language;
     const char* text;
 };
@@ -74,8 +74,8 @@ TEST_P(GeneralFloatText, FormatsAndReadsBack) {
     const QLocale locale(c.language);
     const QString text = general_float_text(c.value, locale);
     EXPECT_EQ(text, QString::fromUtf8(c.text));
-    if (std::isfinite(c.value) && c.value != 0.0) {
-        EXPECT_NEAR(parse_float(text, locale) / c.value, 1.0, 1e-14);
+    if (std::isfinite(c.value) && c.value != 0) {
+        EXPECT_NEAR(static_cast<double>(extended_to_long_double(parse_extended(text, locale)) / c.value), 1.0, 1e-14);
     }
 }
 
@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"smallest_fixed_exponent", 0.00001234, C, "0.00001234"},
                     FormatCase{"just_below_fixed", 0.000009, C, "9E-6"},
                     FormatCase{"scientific_below", 0.000001, C, "1E-6"}, FormatCase{"comma_locale", 2.75, De, "2,75"},
-                    FormatCase{"infinity", HUGE_VAL, C, "INF"}),
+                    FormatCase{"infinity", HUGE_VAL, C, "INF"}, FormatCase{"extended_e4000", 1e4000L, C, "1E4000"},
+                    FormatCase{"extended_e_minus_4000", -1.5e-4000L, De, "-1,5E-4000"}),
     support::case_name);
 
 // ---- integer text ----------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -107,6 +108,7 @@ TEST(BmpRead, UnreadableFileSaysCannotOpen) {
 struct SuiteCase {
     std::string desc;       // the file under the suite folder, which names the case
     std::string reference;  // rendering in html/ with the same pixels
+    int off_by_one = 0;     // how many channel values may lie one from the reference's
 };
 
 class GoodSuiteFile : public testing::TestWithParam<SuiteCase> {};
@@ -117,33 +119,58 @@ TEST_P(GoodSuiteFile, LoadsWithTheReferencePixels) {
     const Raster expected = reference(c.reference);
     ASSERT_EQ(loaded.width(), expected.width());
     ASSERT_EQ(loaded.height(), expected.height());
+    // Where a reference is wholly transparent its colour says nothing (the suite
+    // leaves it black); everywhere else the colours must agree.
+    const QImage alpha(QString::fromStdString(kSuite + "html/" + c.reference));
+    int off = 0;
     for (int y = 0; y < loaded.height(); ++y)
         for (int x = 0; x < loaded.width(); ++x)
-            ASSERT_EQ(loaded.pixel(x, y), expected.pixel(x, y)) << c.desc << " at " << x << "," << y;
+            for (const int shift : {0, 8, 16}) {
+                if (qAlpha(alpha.pixel(x, y)) == 0) continue;
+                const int got = (loaded.pixel(x, y) >> shift) & 0xFF, want = (expected.pixel(x, y) >> shift) & 0xFF;
+                ASSERT_LE(std::abs(got - want), c.off_by_one == 0 ? 0 : 1) << c.desc << " at " << x << "," << y;
+                off += got != want;
+            }
+    EXPECT_LE(off, c.off_by_one) << c.desc;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bmpsuite, GoodSuiteFile,
-    testing::Values(SuiteCase{"g/pal1.bmp", "pal1.png"}, SuiteCase{"g/pal1wb.bmp", "pal1.png"},
-                    SuiteCase{"g/pal1bg.bmp", "pal1bg.png"}, SuiteCase{"g/pal4.bmp", "pal4.png"},
-                    SuiteCase{"g/pal4gs.bmp", "pal4gs.png"}, SuiteCase{"g/pal4rle.bmp", "pal4.png"},
-                    SuiteCase{"g/pal8.bmp", "pal8.png"}, SuiteCase{"g/pal8-0.bmp", "pal8.png"},
-                    SuiteCase{"g/pal8gs.bmp", "pal8gs.png"}, SuiteCase{"g/pal8os2.bmp", "pal8.png"},
-                    SuiteCase{"g/pal8rle.bmp", "pal8.png"}, SuiteCase{"g/pal8topdown.bmp", "pal8.png"},
-                    SuiteCase{"g/pal8v4.bmp", "pal8.png"}, SuiteCase{"g/pal8v5.bmp", "pal8.png"},
-                    SuiteCase{"g/pal8nonsquare.bmp", "pal8nonsquare-e.png"},
-                    SuiteCase{"g/pal8w124.bmp", "pal8w124.png"}, SuiteCase{"g/pal8w125.bmp", "pal8w125.png"},
-                    SuiteCase{"g/pal8w126.bmp", "pal8w126.png"}, SuiteCase{"g/rgb16.bmp", "rgb16.png"},
-                    SuiteCase{"g/rgb16bfdef.bmp", "rgb16.png"}, SuiteCase{"g/rgb16-565.bmp", "rgb16-565.png"},
-                    SuiteCase{"g/rgb16-565pal.bmp", "rgb16-565.png"}, SuiteCase{"g/rgb24.bmp", "rgb24.png"},
-                    SuiteCase{"g/rgb24pal.bmp", "rgb24.png"}, SuiteCase{"g/rgb32.bmp", "rgb24.png"},
-                    SuiteCase{"g/rgb32bf.bmp", "rgb24.png"}, SuiteCase{"g/rgb32bfdef.bmp", "rgb24.png"},
-                    // RLE files that stop early or skip pixels: the pixels they leave
-                    // out take palette entry 0, as in the suite's "-0" renderings.
-                    SuiteCase{"q/pal8rlecut.bmp", "pal8rlecut-0.png"},
-                    SuiteCase{"q/pal8rletrns.bmp", "pal8rletrns-0.png"},
-                    SuiteCase{"q/pal4rlecut.bmp", "pal4rlecut-0.png"},
-                    SuiteCase{"q/pal4rletrns.bmp", "pal4rletrns-0.png"}),
+    testing::Values(
+        SuiteCase{"g/pal1.bmp", "pal1.png"}, SuiteCase{"g/pal1wb.bmp", "pal1.png"},
+        SuiteCase{"g/pal1bg.bmp", "pal1bg.png"}, SuiteCase{"g/pal4.bmp", "pal4.png"},
+        SuiteCase{"g/pal4gs.bmp", "pal4gs.png"}, SuiteCase{"g/pal4rle.bmp", "pal4.png"},
+        SuiteCase{"g/pal8.bmp", "pal8.png"}, SuiteCase{"g/pal8-0.bmp", "pal8.png"},
+        SuiteCase{"g/pal8gs.bmp", "pal8gs.png"}, SuiteCase{"g/pal8os2.bmp", "pal8.png"},
+        SuiteCase{"g/pal8rle.bmp", "pal8.png"}, SuiteCase{"g/pal8topdown.bmp", "pal8.png"},
+        SuiteCase{"g/pal8v4.bmp", "pal8.png"}, SuiteCase{"g/pal8v5.bmp", "pal8.png"},
+        SuiteCase{"g/pal8nonsquare.bmp", "pal8nonsquare-e.png"}, SuiteCase{"g/pal8w124.bmp", "pal8w124.png"},
+        SuiteCase{"g/pal8w125.bmp", "pal8w125.png"}, SuiteCase{"g/pal8w126.bmp", "pal8w126.png"},
+        SuiteCase{"g/rgb16.bmp", "rgb16.png"}, SuiteCase{"g/rgb16bfdef.bmp", "rgb16.png"},
+        SuiteCase{"g/rgb16-565.bmp", "rgb16-565.png"}, SuiteCase{"g/rgb16-565pal.bmp", "rgb16-565.png"},
+        SuiteCase{"g/rgb24.bmp", "rgb24.png"}, SuiteCase{"g/rgb24pal.bmp", "rgb24.png"},
+        SuiteCase{"g/rgb32.bmp", "rgb24.png"}, SuiteCase{"g/rgb32bf.bmp", "rgb24.png"},
+        SuiteCase{"g/rgb32bfdef.bmp", "rgb24.png"},
+        // RLE files that stop early or skip pixels: the pixels they leave
+        // out take palette entry 0, as in the suite's "-0" renderings.
+        SuiteCase{"q/pal8rlecut.bmp", "pal8rlecut-0.png"}, SuiteCase{"q/pal8rletrns.bmp", "pal8rletrns-0.png"},
+        SuiteCase{"q/pal4rlecut.bmp", "pal4rlecut-0.png"}, SuiteCase{"q/pal4rletrns.bmp", "pal4rletrns-0.png"},
+        // Bit fields of other widths than 8, each channel scaled to 0..255, and alpha
+        // masks passed over (the references' transparency is dropped alike): 10-10-10
+        // with 2 bits of alpha, 7-18-7, 6-17-5-4, 8-12-8-4, 8-8-8-8 in two orders,
+        // alpha bit fields, headers of 52 and 56 bytes, 16-bit fields of 2 to 9 bits,
+        // and 11-11-10, whose
+        // reference is the 8-bit picture it was made from: two of its 11-bit values,
+        // in 64 pixels each, lie nearer the next 8-bit value than the one the
+        // reference has.
+        SuiteCase{"q/rgba32-1010102.bmp", "rgba32-1010102.png"}, SuiteCase{"q/rgb32-7187.bmp", "rgb32-7187.png"},
+        SuiteCase{"q/rgba32-61754.bmp", "rgba32-61754.png"}, SuiteCase{"q/rgba32-81284.bmp", "rgba32-81284.png"},
+        SuiteCase{"q/rgba32-1.bmp", "rgba32.png"}, SuiteCase{"q/rgba32-2.bmp", "rgba32.png"},
+        SuiteCase{"q/rgba32abf.bmp", "rgba32.png"}, SuiteCase{"q/rgb32h52.bmp", "rgb24.png"},
+        SuiteCase{"q/rgba32h56.bmp", "rgba32.png"}, SuiteCase{"q/rgb16-231.bmp", "rgb16-231.png"},
+        SuiteCase{"q/rgb16-3103.bmp", "rgb16-3103.png"}, SuiteCase{"q/rgba16-4444.bmp", "rgba16-4444.png"},
+        SuiteCase{"q/rgba16-5551.bmp", "rgba16-5551.png"}, SuiteCase{"q/rgba16-1924.bmp", "rgba16-1924.png"},
+        SuiteCase{"q/rgb16faketrns.bmp", "rgb16faketrns.png"}, SuiteCase{"q/rgb32-111110.bmp", "rgb24.png", 128}),
     support::case_name);
 
 TEST(BmpRead, EverySuiteFileLoadsTheSameTwiceOrIsRefusedCleanly) {
@@ -156,6 +183,8 @@ TEST(BmpRead, EverySuiteFileLoadsTheSameTwiceOrIsRefusedCleanly) {
             if (err == "no error") {
                 EXPECT_FALSE(first.empty()) << name;
                 EXPECT_EQ(read_picture(name), first) << name;
+            } else if (entry.path().filename() == "reallybig.bmp") {
+                EXPECT_EQ(err, "picture too large (3000000\u00D72000000)");
             } else {
                 EXPECT_EQ(err, errors::bitmap_not_valid) << name;
             }
@@ -279,7 +308,35 @@ TEST(BmpRead, TinyFileAnnouncingAHugePictureIsRefused) {
     const std::uint8_t rle[] = {4, 0x11, 0, 1};
     file.insert(file.end(), std::begin(rle), std::end(rle));
     put(2, static_cast<std::uint32_t>(file.size()), 4);
-    EXPECT_EQ(error_text([&] { (void)decode_picture(file); }), errors::bitmap_not_valid);
+    EXPECT_EQ(error_text([&] { (void)decode_picture(file); }), "picture too large (127\u00D72097334)");
+}
+
+// The headers of plain 24-bit files without their pixels: up to 2^26 pixels a
+// picture is only cut short, beyond that too large before anything is read.
+TEST(BmpRead, PicturesBeyondTheSizeLimitAreRefusedAsTooLarge) {
+    const auto header = [](std::int32_t w, std::int32_t h) {
+        Bytes b = encode_bmp24(Raster(1, 1));
+        b.resize(54);
+        std::memcpy(b.data() + 18, &w, 4);
+        std::memcpy(b.data() + 22, &h, 4);
+        return b;
+    };
+    EXPECT_EQ(error_text([&] { (void)decode_picture(header(8192, 8192)); }), errors::bitmap_not_valid);
+    EXPECT_EQ(error_text([&] { (void)decode_picture(header(8193, 8192)); }), "picture too large (8193\u00D78192)");
+    EXPECT_EQ(error_text([&] { (void)decode_picture(header(100000, -100000)); }),
+              "picture too large (100000\u00D7100000)");
+}
+
+// Saving before anything was drawn: no file the program could not read back.
+TEST(BmpWrite, EmptyPictureIsRefusedAndNoFileWritten) {
+    EXPECT_EQ(error_text([] { (void)encode_bmp24(Raster()); }), "picture is empty (0\u00D70)");
+    TempDir dir;
+    const std::string name = dir.file("empty.bmp");
+    EXPECT_EQ(error_text([&] { write_bmp(name, Raster()); }), "picture is empty (0\u00D70)");
+    EXPECT_FALSE(std::filesystem::exists(name));
+    write_bmp(name, Raster(2, 2, 0x123456));
+    EXPECT_EQ(error_text([&] { write_bmp(name, Raster(0, 7)); }), "picture is empty (0\u00D70)");
+    EXPECT_EQ(read_picture(name), Raster(2, 2, 0x123456));
 }
 
 }  // namespace

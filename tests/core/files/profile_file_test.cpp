@@ -173,7 +173,7 @@ TEST(UserRecordFields, UninterpretedBytesSurviveAndNamesCutAtFifty) {
     for (int i = 74; i < 80; ++i) r[i] = 0x55;
     r_user u = decode_user(r.data());
     EXPECT_EQ(owner_name(u), QStringLiteral("ab"));
-    EXPECT_EQ(persp_factor_value(u), 0.1);
+    EXPECT_EQ(persp_factor_value(u), 0.1L);
     Record out{};
     encode_user(u, out.data());
     EXPECT_EQ(out, r);
@@ -218,6 +218,38 @@ TEST(PerspFactorText, UneditedTextKeepsAllTenBytes) {
     EXPECT_EQ(persp_factor_value(u), 0.25);
 }
 
+TEST(PerspFactorText, TypedTextIsStoredAsTheNearestExtendedValue) {
+    r_user u;
+    store_persp_factor_text(u, QStringLiteral("0.1"), QLocale::c());
+    EXPECT_EQ(u.persp_factor, ext(0xCCCCCCCCCCCCCCCD, 0x3FFB));  // not the widened double ...CCD000
+    store_persp_factor_text(u, QStringLiteral("0,7"), QLocale(QLocale::German));
+    EXPECT_EQ(u.persp_factor, ext(0xB333333333333333, 0x3FFE));
+}
+
+// Factors beyond a double's range are kept as typed: the render reads all ten bytes,
+// the window shows them in the same 15-digit format, and showing and storing an
+// unedited field again changes nothing.
+TEST(PerspFactorText, FactorsBeyondADoubleAreShownAndKept) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case c :
+         {Case{"1e4000", "1E4000"}, Case{"-2.5e-400", "-2.5E-400"}, Case{"1e-4940", "9.99999999996053E-4941"}}) {
+        r_user u;
+        store_persp_factor_text(u, QString::fromUtf8(c.typed), QLocale::c());
+        const Extended stored = u.persp_factor;
+        EXPECT_NE(persp_factor_value(u), 0) << c.typed;
+        EXPECT_EQ(persp_factor_text(u, QLocale::c()), QString::fromUtf8(c.shown)) << c.typed;
+        store_persp_factor_text(u, persp_factor_text(u, QLocale::c()), QLocale::c());
+        EXPECT_EQ(u.persp_factor, stored) << c.typed;
+    }
+    r_user u;
+    store_persp_factor_text(u, QStringLiteral("1e-5000"), QLocale::c());  // below every extended number
+    EXPECT_EQ(persp_factor_value(u), 0);
+    EXPECT_EQ(persp_factor_text(u, QLocale::c()), QStringLiteral("1"));
+}
+
 TEST(PerspFactorText, BadTextThrowsAndLeavesTheFactor) {
     r_user u;
     set_persp_factor(u, 2.0);
@@ -227,6 +259,8 @@ TEST(PerspFactorText, BadTextThrowsAndLeavesTheFactor) {
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "'1.5' is not a valid floating point value");
     }
+    EXPECT_EQ(persp_factor_value(u), 2.0);
+    EXPECT_THROW(store_persp_factor_text(u, QStringLiteral("1e5000"), QLocale::c()), Error);  // beyond the range
     EXPECT_EQ(persp_factor_value(u), 2.0);
     store_persp_factor_text(u, QStringLiteral(" 1,5 "), QLocale(QLocale::German));
     EXPECT_EQ(persp_factor_value(u), 1.5);

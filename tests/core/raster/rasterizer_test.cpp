@@ -1,4 +1,5 @@
 #include "core/raster/rasterizer.h"
+#include "core/raster/first_write.h"
 #include "support/cases.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,59 @@ TEST(Stroke, ClippedDrawingEqualsCropOfLargerDrawing) {
             for (int x = 0; x < small.width(); ++x)
                 ASSERT_EQ(small.pixel(x, y), big.pixel(x + shift.x, y + shift.y))
                     << "line (" << a.x << "," << a.y << ")-(" << b.x << "," << b.y << ") width " << pen.width;
+    }
+}
+
+// Step i of a thin line lands on the minor coordinate c0 + round(i d / n), halves
+// rounded up: checked against that formula, worked out in 128 bits, for short
+// lines and for lines of billions of steps through the picture (only the steps
+// over the picture are looked at). The same line through a FirstWrite whose left
+// half is written already leaves that half alone and draws the rest alike.
+TEST(Stroke, ThinLinesFollowTheRoundedFormula) {
+    using i128 = __int128;
+    constexpr int kW = 128, kH = 48;
+    std::mt19937 rng(16);
+    auto pick = [&](long long lo, long long hi) { return std::uniform_int_distribution<long long>(lo, hi)(rng); };
+    for (int n = 0; n < 600; ++n) {
+        Point a, b;
+        if (n % 3 == 0) {  // through a point of the picture from a billion pixels away
+            const long long px = pick(0, kW - 1), py = pick(0, kH - 1);
+            const long long ax = pick(-1000000000, 1000000000), ay = pick(-1000000000, 1000000000);
+            a = {static_cast<int>(ax), static_cast<int>(ay)};
+            b = {static_cast<int>(2 * px - ax), static_cast<int>(2 * py - ay)};
+        } else {
+            a = {static_cast<int>(pick(-100, kW + 100)), static_cast<int>(pick(-100, kH + 100))};
+            b = {static_cast<int>(pick(-100, kW + 100)), static_cast<int>(pick(-100, kH + 100))};
+        }
+        const i128 dx = i128{b.x} - a.x, dy = i128{b.y} - a.y;
+        const bool x_major = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+        const i128 steps = x_major ? (dx < 0 ? -dx : dx) : (dy < 0 ? -dy : dy);
+        const i128 m0 = x_major ? a.x : a.y, c0 = x_major ? a.y : a.x, d = x_major ? dy : dx;
+        const int s = (x_major ? dx : dy) >= 0 ? 1 : -1;
+        Pixels expected, right_half;
+        for (int m = 0; m < (x_major ? kW : kH); ++m) {
+            const i128 i = (m - m0) * s;
+            if (i < 0 || i >= steps) continue;
+            const i128 num = 2 * i * d + steps, den = 2 * steps;
+            const i128 c = c0 + num / den - (num % den != 0 && num < 0 ? 1 : 0);
+            if (c < 0 || c >= (x_major ? kH : kW)) continue;
+            const std::pair<int, int> p =
+                x_major ? std::pair{m, static_cast<int>(c)} : std::pair{static_cast<int>(c), m};
+            expected.insert(p);
+            if (p.first >= 64) right_half.insert(p);
+        }
+        const std::string line = "(" + std::to_string(a.x) + "," + std::to_string(a.y) + ")-(" + std::to_string(b.x) +
+                                 "," + std::to_string(b.y) + ")";
+        Raster plain(kW, kH);
+        stroke(plain, a, b, Pen{kCode, 1, PenStyle::Solid}, kWhite);
+        ASSERT_EQ(pixels_of(plain, kCode), expected) << line;
+
+        Raster kept(kW, kH);
+        FirstWrite first(kept);
+        for (int y = 0; y < kH; ++y) first.run(y, 0, 63, kBlack);
+        stroke(first, a, b, Pen{kCode, 1, PenStyle::Solid}, kWhite);
+        ASSERT_EQ(pixels_of(kept, kCode), right_half) << line;
+        ASSERT_EQ(pixels_of(kept, kBlack), block(0, 0, 63, kH - 1)) << line;
     }
 }
 

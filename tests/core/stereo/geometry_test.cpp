@@ -46,6 +46,11 @@ TEST(Geometry, InputsFromAProfile) {
     EXPECT_EQ(in.width, 345);
     EXPECT_EQ(in.height, 283);
     EXPECT_TRUE(in.perspective);
+
+    // The factor comes with all 64 bits of its significand: a typed "0.1" is the
+    // extended tenth, not a double's.
+    store_persp_factor_text(u, QStringLiteral("0.1"), QLocale::c());
+    EXPECT_EQ(viewer_inputs(u, 38, 345, 283, true).persp_factor, 0.1L);
 }
 
 TEST(Geometry, UncalibratedScreenPutsBothViewpointsInTheMiddle) {
@@ -57,6 +62,9 @@ TEST(Geometry, UncalibratedScreenPutsBothViewpointsInTheMiddle) {
     EXPECT_EQ(g.left_view_column, 172);
     EXPECT_EQ(g.right_view_column, 172);
     EXPECT_EQ(g.eye_row, 141.5L);
+    // The eyes lie in the screen's plane: what is in front of the screen is behind them.
+    EXPECT_EQ(error_text([&] { project_x(g, 100, -5, g.left_view_column); }), errors::division_by_zero);
+    EXPECT_EQ(project_x(g, 100, 5, g.left_view_column), 28);  // 100 + (100 - 172) * 5 / 5
 }
 
 TEST(Geometry, ScreenDistanceProductWrapsAt32Bits) {
@@ -104,6 +112,12 @@ TEST(Geometry, DepthAtTheEyePlaneOrOutOfRangeResultsAreErrors) {
     EXPECT_EQ(error_text([&] { project_x(g, 286, -2280, g.left_view_column); }), errors::division_by_zero);
     EXPECT_EQ(error_text([&] { project_y(g, 10, -2280); }), errors::division_by_zero);
     EXPECT_EQ(error_text([&] { project_y_vertex(g, 10, -2280); }), errors::division_by_zero);
+    // Behind the eyes a point is taken as in their plane, not mirrored through the viewpoint.
+    for (const int z : {-2281, -2300, -32768}) {
+        EXPECT_EQ(error_text([&] { project_x(g, 100, z, g.left_view_column); }), errors::division_by_zero) << z;
+        EXPECT_EQ(error_text([&] { project_y(g, 10, z); }), errors::division_by_zero) << z;
+        EXPECT_EQ(error_text([&] { project_y_vertex(g, 10, z); }), errors::division_by_zero) << z;
+    }
     // One unit in front of the eye plane the offset is 2279 times the distance
     // from the viewpoint: fine for a near point, too large for 32 bits far out.
     EXPECT_EQ(project_x(g, 287, -2279, g.left_view_column), 287 - 2279);
@@ -169,6 +183,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PenWidth,
                                          PenCase{"perspective_at_screen_rounds_up", true, 1, 3, 0, 4},
                                          PenCase{"perspective_at_depth_120", true, 1, 3, 120, 3},
                                          PenCase{"negative_size_factor_2", true, 2, -2, 500, 1},
+                                         // Behind the eyes taken as at -D: 3 D / (-2.5 D + D) = -2,
+                                         // not 3 D / (-2300 * 2.5 + D) = -1.97.
+                                         PenCase{"behind_the_eyes_as_at_minus_D", true, 2.5L, 3, -2300, 2},
                                          PenCase{"size_0", true, 1, 0, 50, 0}),
                          support::case_name);
 
@@ -177,6 +194,9 @@ TEST(PenWidth, ZeroPerspectiveDenominatorIsAnError) {
     in.perspective = true;
     in.persp_factor = 2;
     EXPECT_EQ(error_text([&] { pen_width_for(make_geometry(in), 3, -1140); }), errors::division_by_zero);
+    in.persp_factor = 1;  // at -D, and behind it, the perspective divides by zero too
+    EXPECT_EQ(error_text([&] { pen_width_for(make_geometry(in), 3, -2280); }), errors::division_by_zero);
+    EXPECT_EQ(error_text([&] { pen_width_for(make_geometry(in), 3, -2281); }), errors::division_by_zero);
 }
 
 struct RangeCase {

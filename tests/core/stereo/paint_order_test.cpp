@@ -102,7 +102,10 @@ INSTANTIATE_TEST_SUITE_P(RandomScenes, PaintOrder_,
                                          Case{"perspective_pens", 80, 60, 40, 25, true, 12},
                                          Case{"several_words_per_row", 200, 90, 60, 40, true, 14},
                                          Case{"far_outside", 40, 30, 3000, 4000, true, 8},
-                                         Case{"one_pixel_high", 50, 1, 5, 4, false, 10}),
+                                         Case{"one_pixel_high", 50, 1, 5, 4, false, 10},
+                                         // Enough lines to write whole 64-pixel tiles through,
+                                         // which later thin and wide strokes pass over.
+                                         Case{"many_lines_fill_tiles", 130, 40, 10, 8, false, 200}),
                          support::case_name);
 
 }  // namespace

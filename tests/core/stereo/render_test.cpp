@@ -3,6 +3,7 @@
 #include "core/base/errors.h"
 #include "core/stereo/depth_merge.h"
 #include "support/cases.h"
+#include "support/error_text.h"
 #include "support/example_viewer.h"
 #include "support/scene_builder.h"
 
@@ -199,6 +200,81 @@ TEST(Render, FailingSegmentIsSkippedInDepthModeButEndsAPlainRender) {
     EXPECT_EQ(at(r.flat, 50, 50), kBlack) << "the flat stroke came before the failure";
     EXPECT_EQ(at(r.depth_map, 200, 100), 10u + kD) << "the next segment still draws";
     EXPECT_THROW(render(scene, options(false)), Error);
+}
+
+// Figures with a vertex behind the eyes (z + D < 0) count as lying in the eyes'
+// plane: depth-coded drawing skips them as it skips a depth of -D (a flat stroke
+// drawn before the projection stays), plain drawing stops with the division error.
+// Drawn through the viewpoint they would come out mirrored, with depth codes that
+// wrap to just below white and blot out what lies behind them.
+struct BehindCase {
+    const char* desc;
+    a_pole_s figures;  // over the far line below, each with something behind the eyes
+};
+
+class BehindTheEyes : public testing::TestWithParam<BehindCase> {};
+
+// A far horizontal line across the middle, which the mirrored figures would cover.
+const a_pole_s kFarLine = {point("f", 20, 140, 300), point("g", 320, 140, 300), line("f", "g", 3)};
+
+TEST_P(BehindTheEyes, DepthModeSkipsThemAndPlainModeStops) {
+    a_pole_s scene = kFarLine;
+    scene.insert(scene.end(), GetParam().figures.begin(), GetParam().figures.end());
+    const RenderResult with = render(scene), without = render(kFarLine);
+    EXPECT_EQ(with.left, without.left);
+    EXPECT_EQ(with.right, without.right);
+    EXPECT_EQ(with.anaglyph, without.anaglyph);
+    EXPECT_EQ(with.depth_map, without.depth_map);
+    EXPECT_EQ(error_text([&] { render(scene, options(false)); }), errors::division_by_zero);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, BehindTheEyes,
+    testing::Values(BehindCase{"dot_just_behind", {point("p", 170, 140, -kD - 1), dot("p", 9)}},
+                    BehindCase{"dot_far_behind", {point("p", 100, 100, -32768), dot("p", 40)}},
+                    BehindCase{"line_wholly_behind",
+                               {point("p", 60, 100, -kD - 300), point("q", 280, 180, -kD - 5), line("p", "q", 20)}},
+                    BehindCase{"label_behind", {support::label("p", 150, 130, -kD - 2, 40, QStringLiteral("WWWW"))}},
+                    BehindCase{"triangle_with_one_vertex_behind",
+                               {point("p", 60, 100, 10), point("q", 280, 100, 10), point("r", 170, 200, -kD - 1),
+                                triangle("p", "q", "r")}}),
+    support::case_name);
+
+TEST(Render, LineFromBehindTheEyesIsDrawnFromTheEyePlaneOn) {
+    // Depths -32768 .. 40: the slices from -32768 to -D are skipped in both eyes'
+    // pictures (their flat strokes are drawn); the rest are drawn as ever, so every
+    // depth code lies between 1 (one unit in front of the eyes) and 40 + D.
+    const a_pole_s crossing = {point("a", 100, 60, -32768), point("b", 300, 200, 40), line("a", "b", 1)};
+    const RenderResult r = render(crossing);
+    int drawn = 0;
+    for (const std::uint32_t v : r.depth_map.words()) {
+        const std::uint32_t code = v & kColourMask;
+        if (code == kWhite) continue;
+        ++drawn;
+        ASSERT_GE(code, 1u);
+        ASSERT_LE(code, 40u + kD);
+    }
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(at(r.flat, 100, 60), kBlack);
+    EXPECT_EQ(error_text([&] { render(crossing, options(false)); }), errors::division_by_zero);
+}
+
+// With the eyes 16,777,205 pixels from the screen, a line at depth 10 has the code
+// 0xFFFFFF, white, which reads as nothing, and one at depth 20 the code 0x1000009,
+// which 24 bits would wrap to 9, nearer than anything. Such far codes stay just
+// below white instead, behind the nearer line at depth 5 that crosses them.
+TEST(Render, DepthCodesNeverReachWhite) {
+    RenderOptions o = options();
+    o.viewer.ppcm = 1;
+    o.viewer.screen_distance = 0xFFFFFF - 10;
+    const a_pole_s scene = {point("a", 50, 60, 10),  point("b", 300, 60, 10),  line("a", "b", 3),
+                            point("c", 50, 100, 20), point("d", 300, 100, 20), line("c", "d", 3),
+                            point("e", 170, 20, 5),  point("f", 170, 250, 5),  line("e", "f", 3)};
+    const RenderResult r = render(scene, o);
+    EXPECT_EQ(at(r.anaglyph, 100, 60), kBlack);
+    EXPECT_EQ(at(r.depth_map, 100, 60), 0xFFFFFEu);
+    EXPECT_EQ(at(r.depth_map, 100, 100), 0xFFFFFEu);
+    EXPECT_EQ(at(r.depth_map, 170, 100), 0xFFFFFAu);
 }
 
 struct Recorder : RenderProgress {
