@@ -82,8 +82,7 @@ inline std::uint32_t to_srgb(const SrgbTables& t, double x) {
 
 class FrameRows {
 public:
-    FrameRows(const PixelRows& picture, int frame_width, int dx, int dy)
-        : src_(picture), width_(frame_width), dx_(dx), dy_(dy) {
+    FrameRows(const PixelRows& picture, int frame_width, int dx, int dy) : src_(picture), dx_(dx), dy_(dy) {
         // Frame columns x whose picture column x - dx exists: [begin_, end_).
         // 64-bit so that shifts far beyond the picture cannot overflow.
         const long long begin = std::clamp<long long>(dx, 0, frame_width);
@@ -131,7 +130,6 @@ public:
 
 private:
     PixelRows src_;
-    int width_;
     int dx_, dy_;
     int begin_ = 0, end_ = 0;
     bool in_place_ = false;
