@@ -316,25 +316,32 @@ a_pole_s obj_to_scene(const ObjModel& model, const ImportOptions& options) {
         std::array<std::uint32_t, 3> v;
     };
     std::vector<Figure> figures;
-    std::unordered_set<std::uint64_t> edges, dots;
-    auto add_edge = [&](std::uint32_t a, std::uint32_t b) {
-        if (a == b) return;
-        const std::uint64_t key = (std::uint64_t{std::min(a, b)} << 32) | std::max(a, b);
-        if (edges.insert(key).second) figures.push_back({kLine, {a, b, 0}});
+    std::unordered_set<std::uint64_t> edges;  // drawn so far, either way round
+    auto edge_key = [](std::uint32_t a, std::uint32_t b) {
+        return (std::uint64_t{std::min(a, b)} << 32) | std::max(a, b);
     };
     for (const ObjModel::Element& e : model.elements) {
         const std::uint32_t* v = model.indices.data() + e.first;
         switch (e.type) {
+        // Points and polylines are figures the file asks for one by one: each is
+        // kept as written, so that an exported scene comes back whole.
         case ObjModel::Type::Points:
-            for (std::uint32_t i = 0; i < e.count; ++i)
-                if (dots.insert(v[i]).second) figures.push_back({kDot, {v[i], 0, 0}});
+            for (std::uint32_t i = 0; i < e.count; ++i) figures.push_back({kDot, {v[i], 0, 0}});
             break;
         case ObjModel::Type::Line:
-            for (std::uint32_t i = 0; i + 1 < e.count; ++i) add_edge(v[i], v[i + 1]);
+            for (std::uint32_t i = 0; i + 1 < e.count; ++i)
+                if (v[i] != v[i + 1]) {
+                    figures.push_back({kLine, {v[i], v[i + 1], 0}});
+                    edges.insert(edge_key(v[i], v[i + 1]));
+                }
             break;
         case ObjModel::Type::Face:
             if (!options.faces) {
-                for (std::uint32_t i = 0; i < e.count; ++i) add_edge(v[i], v[(i + 1) % e.count]);
+                // A face's edges are shared with its neighbours: each is drawn once.
+                for (std::uint32_t i = 0; i < e.count; ++i) {
+                    const std::uint32_t a = v[i], b = v[(i + 1) % e.count];
+                    if (a != b && edges.insert(edge_key(a, b)).second) figures.push_back({kLine, {a, b, 0}});
+                }
                 break;
             }
             for (std::uint32_t i = 1; i + 1 < e.count; ++i)

@@ -96,11 +96,12 @@ std::int16_t import_name_code(std::size_t k);
 // (in the order of the file, size 0), then the figures in the order of the
 // elements: a dot for each vertex of a `p`, a line between consecutive vertices
 // of an `l`, and for each face either its edges as lines or, with `faces`, the
-// triangles of a fan from its first vertex. Each edge is drawn once, however many
-// faces and polylines share it; edges and triangles that join a vertex to itself
-// are left out. Coordinates are rounded to the nearest integer and held to
-// -32768..32767. Throws Error when the model has nothing to draw, uses more
-// vertices than there are names, or lands all its vertices on one point.
+// triangles of a fan from its first vertex. Points and polylines are taken as
+// written; a face's edge is drawn once, and not at all where an earlier face or
+// polyline drew it. Lines and triangles that join a vertex to itself are left
+// out. Coordinates are rounded to the nearest integer, halves away from zero, and
+// held to -32768..32767. Throws Error when the model has nothing to draw, uses
+// more vertices than there are names, or lands all its vertices on one point.
 a_pole_s obj_to_scene(const ObjModel& model, const ImportOptions& options);
 
 }  // namespace derovar
