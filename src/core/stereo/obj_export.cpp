@@ -79,7 +79,8 @@ std::string scene_to_obj(const a_pole_s& objects) {
                 out += where + "no point named \"" + name_text(std::get<0>(k), std::get<1>(k), std::get<2>(k)) + "\"\n";
                 found = false;
             } else {
-                element += " " + std::to_string(it->second);
+                element += ' ';
+                element += std::to_string(it->second);
             }
         }
         if (found) out += element + "\n";
