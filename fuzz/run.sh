@@ -37,6 +37,7 @@ for t in "${targets[@]}"; do
   limits=(-timeout=10 -rss_limit_mb=2048 -max_len=65536)
   case "$t" in
     scene_file_fuzz) seeds=("$root/fuzz/seeds/scene") ;;
+    obj_model_fuzz) seeds=("$root/fuzz/seeds/obj") ;;
     profile_file_fuzz) seeds=("$root/fuzz/seeds/profile") ;;
     calibration_text_fuzz) seeds=("$root/fuzz/seeds/calibration"); limits+=(-dict="$root/fuzz/calibration.dict") ;;
     picture_fuzz) seeds=("$testdata/bmpsuite/g" "$testdata/bmpsuite/q" "$testdata/bmpsuite/b")

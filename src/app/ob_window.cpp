@@ -4,7 +4,10 @@
 #include "app/dialogs.h"
 #include "core/base/date_time.h"
 #include "core/base/file_path.h"
+#include "core/base/safe_file.h"
+#include "core/files/obj_model.h"
 #include "core/files/scene_file.h"
+#include "core/stereo/obj_export.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -35,6 +38,7 @@ constexpr int kRowHeight = 20;
 constexpr int kStoredTimeRole = Qt::UserRole;
 
 const QString kFilter = QStringLiteral("объекты|*.obj_i");
+const QString kObjFilter = QStringLiteral("модели OBJ|*.obj|all|*.*");
 
 class CentralArea : public QWidget {
 public:
@@ -116,6 +120,8 @@ void Tob::build_menus() {
     file->setObjectName(QStringLiteral("file1"));
     save1 = add_item(file, "save1", QStringLiteral("save"));
     load1 = add_item(file, "load1", QStringLiteral("load"));
+    importobj1 = add_item(file, "importobj1", QStringLiteral("импорт OBJ…"));
+    exportobj1 = add_item(file, "exportobj1", QStringLiteral("экспорт OBJ…"));
     file->addSeparator();
     refresh1 = add_item(file, "refresh1", QStringLiteral("refresh table"));
     make1 = add_item(file, "make1", QStringLiteral("make"));
@@ -174,6 +180,8 @@ void Tob::connect_handlers() {
     };
     on(save1, &QAction::triggered, &Tob::save1Click);
     on(load1, &QAction::triggered, &Tob::load1Click);
+    on(importobj1, &QAction::triggered, &Tob::importobj1Click);
+    on(exportobj1, &QAction::triggered, &Tob::exportobj1Click);
     on(refresh1, &QAction::triggered, &Tob::refresh1Click);
     on(make1, &QAction::triggered, &Tob::make1Click);
     // "exit" has no command.
@@ -365,6 +373,30 @@ void Tob::load1Click() {
     }
     load_objects(model_.objects, native_path(*name));
     refresh1Click();
+}
+
+void Tob::importobj1Click() {
+    const auto name = dialogs_.open_file(this, {QString(), model_.data_dir, kObjFilter, last_import_name_});
+    if (!name) return;
+    last_import_name_ = *name;
+    if (!QFileInfo(*name).isFile()) {
+        dialogs_.message(this, QStringLiteral("такого файла нет"), QStringLiteral("внимание"), Dialogs::Icon::Warning);
+        return;
+    }
+    // The command line's defaults: a wireframe fitted into the design's view.
+    ImportOptions options;
+    options.time = ole_date(QDateTime::currentDateTime());
+    model_.objects = obj_to_scene(read_obj_file(native_path(*name)), options);
+    refresh1Click();
+}
+
+void Tob::exportobj1Click() {
+    const auto name = dialogs_.save_file(this, {QString(), model_.data_dir, kObjFilter, last_export_name_});
+    if (!name) return;
+    last_export_name_ = *name;
+    make1Click();
+    const std::string text = scene_to_obj(model_.objects);
+    write_file_atomically(native_path(*name), Bytes(text.begin(), text.end()));
 }
 
 void Tob::Button1Click() {

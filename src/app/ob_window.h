@@ -44,6 +44,10 @@ public:
     void clear_row(int row);
     void save1Click();
     void load1Click();
+    // A Wavefront OBJ model read into the table as if a scene had been loaded, and
+    // the table (after a make) written as one.
+    void importobj1Click();
+    void exportobj1Click();
     void Button1Click();
     void FormResize();
 
@@ -55,6 +59,8 @@ public:
 
     QAction* save1 = nullptr;
     QAction* load1 = nullptr;
+    QAction* importobj1 = nullptr;
+    QAction* exportobj1 = nullptr;
     QAction* refresh1 = nullptr;
     QAction* make1 = nullptr;
     QAction* exit1 = nullptr;
@@ -82,6 +88,8 @@ private:
     QString corner_title_;
     QString last_open_name_;
     QString last_save_name_;
+    QString last_import_name_;
+    QString last_export_name_;
 };
 
 }  // namespace derovar

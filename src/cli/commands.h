@@ -27,6 +27,8 @@ Command segments_command();
 Command render_command();
 Command compose_command();
 Command split_command();
+Command import_command();
+Command export_command();
 
 const std::vector<Command>& commands();
 

@@ -75,7 +75,7 @@ TEST_F(SegmentsCli, ViewDistanceDecidesWhatIsDrawn) {
 }
 
 TEST_F(SegmentsCli, BadCommandLinesAndFilesFailWithOneLine) {
-    const std::string commands = "segments, render, compose, split";
+    const std::string commands = "segments, render, compose, split, import, export";
     const struct {
         const char* desc;
         std::vector<std::string> args;

@@ -1,0 +1,130 @@
+// derovar-cli import and export: scenes from Wavefront OBJ models and back.
+
+#include "cli/commands.h"
+#include "cli/named_files.h"
+#include "core/base/date_time.h"
+#include "core/base/safe_file.h"
+#include "core/files/obj_model.h"
+#include "core/files/scene_file.h"
+#include "core/stereo/obj_export.h"
+
+#include <QDateTime>
+
+namespace derovar::cli {
+
+namespace {
+
+// Wider than any view a scene's 16-bit coordinates can fill.
+constexpr std::int64_t kMaxSize = 65535;
+
+std::array<double, 3> offset_from(const ParsedArgs& args) {
+    const std::string& text = args.value("offset");
+    std::array<double, 3> v{};
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t comma = i < 2 ? text.find(',', from) : text.size();
+        const auto n =
+            comma == std::string::npos
+                ? std::nullopt
+                : parse_decimal_in_range(std::string_view(text).substr(from, comma - from), -kMaxSize, kMaxSize);
+        if (!n || (i == 2 && text.find(',', from) != std::string::npos))
+            throw UsageError("--offset wants X,Y,Z (three integers from -65535 to 65535), got '" + text + "'");
+        v[i] = static_cast<double>(*n);
+        from = comma + 1;
+    }
+    return v;
+}
+
+ImportOptions import_options(const ParsedArgs& args) {
+    ImportOptions o;
+    o.faces = args.has("faces");
+    o.fit = !args.has("no-fit");
+    if (!o.fit)
+        for (const char* fitting : {"size", "depth"})
+            if (args.has(fitting))
+                throw UsageError(std::string("--") + fitting +
+                                 " cannot be combined with --no-fit (it sets the fitting)");
+    if (args.has("size")) {
+        const auto [w, h] = args.integer_pair("size", 'x', 1, kMaxSize);
+        o.width = static_cast<int>(w);
+        o.height = static_cast<int>(h);
+    }
+    if (args.has("depth")) {
+        o.depth = static_cast<int>(args.integer("depth", 0, kMaxSize));
+        o.depth_given = true;
+    }
+    if (args.has("scale")) {
+        const long double s = args.real("scale");
+        if (!(s > 0) || s > 1e300L)
+            throw UsageError("--scale wants S (a real number above 0 up to 1e300), got '" + args.value("scale") + "'");
+        o.scale = static_cast<double>(s);
+    }
+    if (args.has("offset")) o.offset = offset_from(args);
+    if (args.has("width")) o.pen = static_cast<int>(args.integer("width", 1, 32767));
+    o.dashed = args.has("dashed");
+    o.time = ole_date(QDateTime::currentDateTime());
+    return o;
+}
+
+void run_import(const ParsedArgs& args, std::ostream& out) {
+    const ImportOptions o = import_options(args);
+    const std::string& model = args.positional[0];
+    const a_pole_s rows = on_file(model, [&] { return obj_to_scene(read_obj_file(model), o); });
+    const std::string& scene = args.value("output");
+    on_file(scene, [&] { save_objects(rows, scene); });
+    std::size_t points = 0;
+    for (const r_object& r : rows) points += r.kind == kNamedPoint ? 1 : 0;
+    out << scene << ": " << points << " points, " << rows.size() - points << " figures\n";
+}
+
+void run_export(const ParsedArgs& args, std::ostream&) {
+    const std::string& scene = args.positional[0];
+    a_pole_s objects;
+    on_file(scene, [&] { load_objects(objects, scene); });
+    const std::string text = scene_to_obj(objects);
+    const std::string& model = args.value("output");
+    on_file(model, [&] { write_file_atomically(model, Bytes(text.begin(), text.end())); });
+}
+
+}  // namespace
+
+Command import_command() {
+    return {"import",
+            "A scene from a Wavefront OBJ model: its vertices become named points, its polylines\n"
+            "lines, its faces a wireframe (or filled triangles), fitted into the view and a depth\n"
+            "around the screen. Vertices no element uses are left out.",
+            {{"MODEL.obj", "the model to read"}},
+            {{.name = "output",
+              .value_name = "SCENE.obj_i",
+              .help = "the scene file to write",
+              .short_name = 'o',
+              .required = true},
+             {"faces", "", "faces as filled triangles (a fan from each face's first vertex) instead of their edges"},
+             {"size", "WxH", "fit the model into this view, less a tenth on each side (default 345x283)"},
+             {"depth", "N", "depth span of the fitted model, half in front of the screen (default 228)"},
+             {"scale", "S", "one factor for x, y and z instead of the fitted ones (default 1 with --no-fit)"},
+             {"offset", "X,Y,Z",
+              "where the model's centre goes (default the middle of the view at depth 0); with --no-fit, "
+              "what is added to every point"},
+             {"no-fit", "", "keep the model's coordinates: a vertex (X, Y, Z) is the point (X, -Y, -Z)"},
+             {"width", "N", "width of the lines and size of the dots, 1 to 32767 (default 1)"},
+             {"dashed", "", "dashed lines"}},
+            "derovar-cli import model.obj -o model.obj_i --depth 300",
+            &run_import};
+}
+
+Command export_command() {
+    return {"export",
+            "A scene as a Wavefront OBJ model: points become vertices (x, -y, -z, upright in 3D\n"
+            "tools), dots p, lines l, filled triangles f, labels comments.",
+            {{"SCENE.obj_i", "the scene file to read"}},
+            {{.name = "output",
+              .value_name = "MODEL.obj",
+              .help = "the model to write",
+              .short_name = 'o',
+              .required = true}},
+            "derovar-cli export data/default.obj_i -o /tmp/demo.obj",
+            &run_export};
+}
+
+}  // namespace derovar::cli
