@@ -11,6 +11,9 @@
 
 #include <QMainWindow>
 
+#include <array>
+#include <vector>
+
 class QAction;
 class QPushButton;
 class QTableWidget;
@@ -63,11 +66,20 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void build_menus();
     void build_controls();
     void connect_handlers();
+    // Grows the buttons and rows, from their design sizes, to what their texts need.
+    void fit_to_texts();
+    // What each of the 11 columns needs to show its title (and, the fixed column, the
+    // time stamps) whole.
+    [[nodiscard]] std::array<int, kTableColumns> column_needs() const;
+    // The design's size, or wider where the columns need more.
+    [[nodiscard]] QSize start_size() const;
     void move_row(int from, int to);
     void stamp_now(int row);
     void set_row_cells(int row, const RowCells& cells);
@@ -79,5 +91,11 @@ private:
     QString last_open_name_;
     QString last_save_name_;
 };
+
+// Widths of columns that share `total` pixels equally where their needs allow: a
+// column that needs more than an equal share of what the wider ones leave gets its
+// need, and the others share the rest equally (never less than their own needs). With
+// every need within total / n, each column gets total / n.
+[[nodiscard]] std::vector<int> column_widths(int total, const std::vector<int>& needs);
 
 }  // namespace derovar

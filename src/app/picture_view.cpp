@@ -5,7 +5,8 @@
 
 namespace derovar {
 
-PictureView::PictureView(const QString& name, QWidget* parent) : QWidget(parent) {
+PictureView::PictureView(const QString& name, QWidget* parent, QSize preferred)
+    : QWidget(parent), preferred_(preferred) {
     setObjectName(name);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
