@@ -91,6 +91,7 @@ Tob::Tob(AppModel& model, Dialogs& dialogs, QWidget* main_window)
     build_controls();
     connect_handlers();
     run_command(this, dialogs_, [this] { FormCreate(); });
+    mark_unchanged();
     fit_to_texts();
     resize(start_size());
     move(18, 129);
@@ -274,6 +275,25 @@ void Tob::set_row_cells(int row, const RowCells& cells) {
     for (int c = 0; c < kTableColumns; ++c) set_cell(c, row, cells[static_cast<std::size_t>(c)]);
 }
 
+QStringList Tob::rows_text() const {
+    QStringList rows;
+    for (int r = 1; r < row_count(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < kTableColumns; ++c) {
+            QString text = cell(c, r);
+            // "make" pads short cells with spaces, which changes nothing the row means.
+            while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+            cells << text;
+        }
+        rows << cells.join(QLatin1Char('\t'));
+    }
+    return rows;
+}
+
+void Tob::mark_unchanged() { unchanged_rows_ = rows_text(); }
+
+bool Tob::rows_changed() const { return rows_text() != unchanged_rows_; }
+
 void Tob::stamp_now(int row) { set_cell(0, row, date_time_text(QDateTime::currentDateTime(), QLocale())); }
 
 // A row dragged by its fixed cell: the header only changes its visual order, so
@@ -349,7 +369,10 @@ void Tob::sgClick() {
     set_row_count(row + 1);
     clear_row(row);
     stamp_now(row);
-    sg->setCurrentCell(row - 1, std::max(sg->currentColumn(), 0));
+    // Typing goes on in the new row's "what item" cell, in sight.
+    sg->setCurrentCell(row - 1, 0);
+    sg->scrollTo(sg->model()->index(row - 1, 0));
+    sg->setFocus(Qt::OtherFocusReason);
 }
 
 void Tob::b_d_rowClick() {
@@ -375,6 +398,7 @@ void Tob::save1Click() {
     last_save_name_ = *name;
     make1Click();
     save_objects(model_.objects, native_path(*name));
+    mark_unchanged();
 }
 
 void Tob::load1Click() {
@@ -387,6 +411,7 @@ void Tob::load1Click() {
     }
     load_objects(model_.objects, native_path(*name));
     refresh1Click();
+    mark_unchanged();
 }
 
 void Tob::Button1Click() {

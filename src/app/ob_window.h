@@ -34,6 +34,10 @@ public:
     [[nodiscard]] QString cell(int col, int row) const;
     void set_cell(int col, int row, const QString& text);
 
+    // Whether the rows differ from what they were right after the last load or save,
+    // or after start when neither happened: typed work that exiting would lose.
+    [[nodiscard]] bool rows_changed() const;
+
     // Handlers, named after their control and event. make1Click rebuilds `objects`
     // from the rows without any dialog and throws Error at the first bad cell.
     void FormCreate();
@@ -83,6 +87,8 @@ private:
     void move_row(int from, int to);
     void stamp_now(int row);
     void set_row_cells(int row, const RowCells& cells);
+    [[nodiscard]] QStringList rows_text() const;
+    void mark_unchanged();
 
     AppModel& model_;
     Dialogs& dialogs_;
@@ -90,6 +96,7 @@ private:
     QString corner_title_;
     QString last_open_name_;
     QString last_save_name_;
+    QStringList unchanged_rows_;
 };
 
 // Widths of columns that share `total` pixels equally where their needs allow: a
