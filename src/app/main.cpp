@@ -2,10 +2,12 @@
 #include "app/app_windows.h"
 #include "app/application.h"
 #include "app/dialogs.h"
+#include "core/base/safe_file.h"
 
 #include <QIcon>
 
 int main(int argc, char** argv) {
+    derovar::prepare_process_for_saves();
     derovar::Application app(argc, argv);
     derovar::QtDialogs dialogs;
     app.set_dialogs(&dialogs);

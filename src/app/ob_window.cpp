@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <bit>
 
 namespace derovar {
 
@@ -34,6 +35,9 @@ constexpr int kDesignHeight = 191;
 constexpr int kDesignGridHeight = 119;
 constexpr int kColumnWidth = 44;
 constexpr int kRowHeight = 20;
+// A time stamp cell shown from a stored record keeps that record's time (its bits)
+// here, for as long as its text is not replaced.
+constexpr int kStoredTimeRole = Qt::UserRole;
 
 const QString kFilter = QStringLiteral("объекты|*.obj_i");
 
@@ -260,6 +264,7 @@ void Tob::set_cell(int col, int row, const QString& text) {
         item = col == 0 ? sg->verticalHeaderItem(row - 1) : sg->item(row - 1, col - 1);
     if (item != nullptr) {
         item->setText(text);
+        if (row > 0 && col == 0) item->setData(kStoredTimeRole, QVariant());
         return;
     }
     item = new QTableWidgetItem(text);
@@ -348,7 +353,7 @@ void Tob::make1Click() {
                     set_cell(c, r, cells[static_cast<std::size_t>(c)]);
         };
         try {
-            row_to_object(cells, model_.objects[static_cast<std::size_t>(r - 1)], locale);
+            row_to_object(cells, model_.objects[static_cast<std::size_t>(r - 1)], locale, stored_time(r));
         } catch (...) {
             show_padding();
             throw;
@@ -360,8 +365,20 @@ void Tob::make1Click() {
 void Tob::refresh1Click() {
     set_row_count(static_cast<int>(model_.objects.size()) + 1);
     const QLocale locale;
-    for (std::size_t i = 0; i < model_.objects.size(); ++i)
-        set_row_cells(static_cast<int>(i) + 1, object_to_row(model_.objects[i], locale));
+    for (std::size_t i = 0; i < model_.objects.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        set_row_cells(row, object_to_row(model_.objects[i], locale));
+        sg->verticalHeaderItem(row - 1)->setData(kStoredTimeRole,
+                                                 QVariant::fromValue(std::bit_cast<quint64>(model_.objects[i].time)));
+    }
+}
+
+std::optional<double> Tob::stored_time(int row) const {
+    const QTableWidgetItem* item = row > 0 && row < row_count() ? sg->verticalHeaderItem(row - 1) : nullptr;
+    if (item == nullptr) return std::nullopt;
+    const QVariant bits = item->data(kStoredTimeRole);
+    if (!bits.isValid()) return std::nullopt;
+    return std::bit_cast<double>(bits.value<quint64>());
 }
 
 void Tob::sgClick() {

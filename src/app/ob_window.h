@@ -12,6 +12,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -89,6 +90,8 @@ private:
     void set_row_cells(int row, const RowCells& cells);
     [[nodiscard]] QStringList rows_text() const;
     void mark_unchanged();
+    // The stored time that row's time stamp cell still shows unchanged, if any.
+    [[nodiscard]] std::optional<double> stored_time(int row) const;
 
     AppModel& model_;
     Dialogs& dialogs_;

@@ -2,7 +2,9 @@
 
 #include "app/command.h"
 #include "app/control_size.h"
+#include "app/dialogs.h"
 #include "app/monitor_window.h"
+#include "core/base/errors.h"
 #include "core/base/file_path.h"
 #include "core/files/calibration.h"
 #include "core/files/profile_file.h"
@@ -14,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -143,11 +144,22 @@ void Tfm_set::changeEvent(QEvent* event) {
 void Tfm_set::load_profiles() {
     const QString users_path = model_.data_file(QStringLiteral("users.set"));
     if (QFileInfo::exists(users_path)) {
+        users_file_unread_ = false;
+        try {
+            load_users(model_.users, native_path(users_path));
+        } catch (const Error& e) {
+            // The load goes on after the message: the window shows the profiles that
+            // could be read (or a new blank one) instead of an empty form whose save
+            // would overwrite profile 0, and the calibration is read as usual. The
+            // file keeps what could not be read until a save the user confirms.
+            dialogs_.error(this, QString::fromUtf8(e.what()));
+            users_file_unread_ = true;
+            if (model_.users.empty()) model_.users.push_back(r_user{});
+            set_browsing_enabled(true);
+        }
         // The reload may leave fewer profiles than before (an unnamed new profile is
-        // never saved): bring the index back into the list even when the read fails.
-        const auto fix_index =
-            qScopeGuard([this] { model_.user_index = valid_user_index(model_.users.size(), model_.user_index); });
-        load_users(model_.users, native_path(users_path));
+        // never saved): bring the index back into the list.
+        model_.user_index = valid_user_index(model_.users.size(), model_.user_index);
     }
     show_profile();
     b_caliprateClick();
@@ -233,7 +245,14 @@ void Tfm_set::b_caliprateClick() {
 
 void Tfm_set::B_sClick() {
     store_profile();
+    if (users_file_unread_ &&
+        !dialogs_.ask_yes_no(this,
+                             QStringLiteral("users.set не удалось прочитать целиком. Заменить его профилями, "
+                                            "которые показывает это окно?"),
+                             QStringLiteral("внимание")))
+        return;
     save_users(model_.users, native_path(model_.data_file(QStringLiteral("users.set"))));
+    users_file_unread_ = false;
     focus_main_window();
 }
 

@@ -75,6 +75,9 @@ private:
     AppModel& model_;
     Dialogs& dialogs_;
     Tf_monitor* monitor_;
+    // users.set exists but could not be read whole at the last load: a save would
+    // replace what was not read, so it asks first.
+    bool users_file_unread_ = false;
     QWidget* main_window_ = nullptr;
     std::vector<std::pair<QPushButton*, QSize>> design_sizes_;
 };

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace derovar::cli {
@@ -33,7 +34,12 @@ std::string described(const std::string& form, const std::string& help) { return
 std::string count_of_arguments(std::size_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
 
 void check_arguments(const ParsedArgs& parsed, const std::vector<ArgumentSpec>& arguments) {
-    if (parsed.positional.size() == arguments.size()) return;
+    if (parsed.positional.size() == arguments.size()) {
+        for (std::size_t i = 0; i < arguments.size(); ++i)
+            if (parsed.positional[i].empty())
+                throw UsageError(arguments[i].name + " wants " + arguments[i].help + ", got ''");
+        return;
+    }
     std::string names;
     for (const ArgumentSpec& a : arguments) names += (names.empty() ? "" : " ") + a.name;
     throw UsageError("wants " + count_of_arguments(arguments.size()) + " (" + names + "), got " +
@@ -89,6 +95,10 @@ ParsedArgs parse_args(const std::vector<std::string>& args, const std::vector<Ar
             if (i + 1 >= args.size())
                 throw UsageError(a + " needs a value " + described(option->value_name, option->help));
             value = args[++i];
+            // No option means anything by an empty value: it would only fail later, as
+            // a file that cannot be named or a number that is none.
+            if (value.empty())
+                throw UsageError(a + " wants " + described(option->value_name, option->help) + ", got ''");
         }
         if (!parsed.options.emplace(option->name, ParsedArgs::Given{value, option->value_name}).second)
             throw UsageError("--" + option->name + " given twice");
@@ -108,7 +118,7 @@ std::int64_t ParsedArgs::integer(const std::string& name, std::int64_t low, std:
 long double ParsedArgs::real(const std::string& name) const {
     const Given& given = options.at(name);
     const auto v = parse_c_real(given.text);
-    if (!v) throw UsageError(wanted(name, given, "a real number such as 0.5 or -1e-3"));
+    if (!v) throw UsageError(wanted(name, given, "a finite real number such as 0.5 or -1e-3"));
     return *v;
 }
 
@@ -192,7 +202,8 @@ std::optional<long double> parse_c_real(const std::string& text) {
     errno = 0;
     char* end = nullptr;
     const long double v = std::strtold(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE) return std::nullopt;
+    // Infinities and NaNs are no factors: the profile window refuses them too.
+    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
@@ -256,7 +267,7 @@ ViewerInputs geometry_from(const ParsedArgs& args) {
     if (args.has("perspective-pens")) in.perspective = args.integer("perspective-pens", 0, 1) == 1;
     in.ppcm = static_cast<std::uint32_t>(args.integer("ppcm", 0, UINT32_MAX));
     if (args.has("size")) {
-        const auto [w, h] = args.integer_pair("size", 'x', 0, INT32_MAX);
+        const auto [w, h] = args.integer_pair("size", 'x', 1, INT32_MAX);
         in.width = static_cast<std::int32_t>(w);
         in.height = static_cast<std::int32_t>(h);
     }

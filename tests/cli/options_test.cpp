@@ -53,8 +53,8 @@ TEST(CliNumbers, RealsAsCReadsThem) {
     EXPECT_EQ(parse_c_real("0.5"), 0.5L);
     EXPECT_EQ(parse_c_real("-1e3"), -1000.0L);
     EXPECT_EQ(parse_c_real("7"), 7.0L);
-    EXPECT_TRUE(std::isinf(*parse_c_real("inf")));
-    for (const char* bad : {"", "x", " 1", "1 ", "1,5", "1e99999", "0.5x"})
+    // Infinities and NaNs are no factors.
+    for (const char* bad : {"", "x", " 1", "1 ", "1,5", "1e99999", "0.5x", "inf", "-INF", "nan", "NAN(1)"})
         EXPECT_EQ(parse_c_real(bad), std::nullopt) << "'" << bad << "'";
 }
 

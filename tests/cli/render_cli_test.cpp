@@ -73,9 +73,29 @@ TEST_F(RenderCli, WritesTheFivePicturesOfTheSameRender) {
     EXPECT_EQ(read("depth.bmp").pixel(150, 53), 2280 + 100) << "the depth code as the pixel value";
 }
 
-TEST_F(RenderCli, RejectsABadBackground) {
-    EXPECT_EQ(run({"--background", "grey"}), 2);
-    EXPECT_EQ(err_.str(), "derovar-cli render: --background wants black or white, got 'grey'\n");
+TEST_F(RenderCli, RejectsValuesItCannotUse) {
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38", "--size", "10x0", "--out", out_dir()},
+         "--size wants WxH (two integers from 1 to 2147483647), got '10x0'"},
+        {{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38", "--size", "10x10", "--out", ""},
+         "--out wants DIR: folder for anaglyph.bmp, left.bmp, right.bmp, flat.bmp, depth.bmp, made if missing, "
+         "got ''"},
+        {{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38", "--size", "10x10", "--out", out_dir(),
+          "--dpi", "0"},
+         "--dpi wants N (an integer from 1 to 100000), got '0'"},
+        {{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38", "--size", "10x10", "--out", out_dir(),
+          "--background", "grey"},
+         "--background wants black or white, got 'grey'"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::run_cli(c.args, out, err), 2) << c.err;
+        EXPECT_EQ(err.str(), "derovar-cli render: " + c.err + "\n");
+        EXPECT_FALSE(QDir(QString::fromStdString(out_dir())).exists()) << c.err;
+    }
 }
 
 TEST_F(RenderCli, FailedWorkNamesTheFileConcerned) {

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <bit>
+
 using namespace derovar;
 
 namespace {
@@ -186,6 +188,35 @@ TEST_F(ObjectTable, DefaultSceneLoadsAtStartAndSavesBackByteForByte) {
     EXPECT_TRUE(dialogs.errors().empty());
     EXPECT_EQ(file_bytes(copy).size(), 96);
     EXPECT_EQ(file_bytes(copy), file_bytes(default_file));
+}
+
+// Stored time stamps the table cannot show exactly (milliseconds, a value no date
+// can show) go back to the file bit for bit as long as their cells are unchanged;
+// a changed stamp is read from its text.
+TEST_F(ObjectTable, UneditedStampsKeepTheirStoredValues) {
+    a_pole_s records = three_records();
+    records[0].time += 0.4 / 86400.0;
+    records[1].time = std::bit_cast<double>(std::uint64_t{0x7FF8'0000'DEAD'BEEF});
+    const QString scene = dir.filePath(QStringLiteral("stamps.obj_i"));
+    save_objects(records, scene.toStdString());
+    start();
+    dialogs.file_answers.push_back(scene);
+    trigger("load1");
+    ASSERT_EQ(ob().row_count(), 4);
+    EXPECT_EQ(ob().cell(0, 2), QString()) << "no date shows this value";
+
+    const QString copy = dir.filePath(QStringLiteral("copy.obj_i"));
+    dialogs.file_answers.push_back(copy);
+    trigger("save1");
+    EXPECT_TRUE(dialogs.errors().empty());
+    EXPECT_EQ(file_bytes(copy), file_bytes(scene));
+
+    ob().set_cell(0, 1, date_time_text(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), QLocale()));
+    ob().set_cell(0, 2, date_time_text(QDateTime(QDate(2024, 3, 6), QTime(0, 0)), QLocale()));
+    trigger("make1");
+    EXPECT_TRUE(dialogs.errors().empty());
+    EXPECT_EQ(model.objects[0].time, ole_date(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    EXPECT_EQ(model.objects[1].time, ole_date(QDate(2024, 3, 6), QTime(0, 0)));
 }
 
 TEST_F(ObjectTable, LoadShowsTheFileOrSaysItIsMissing) {

@@ -4,6 +4,8 @@
 #include "support/app_fixture.h"
 #include "support/cases.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -309,7 +311,7 @@ TEST_F(ProfileWindows, SettingsCommandRereadsTheFiles) {
     EXPECT_EQ(owner_name(model.users[0]), QStringLiteral("late"));
 }
 
-TEST_F(ProfileWindows, BrokenFilesStopTheLoadWithTheirMessages) {
+TEST_F(ProfileWindows, BrokenCalibrationStopsTheLoadWithItsMessage) {
     start_at();
     model.ppcm = 42;
     write_file_atomically(path("sett.set"), Bytes{'x', '1', 13, 10});
@@ -317,16 +319,66 @@ TEST_F(ProfileWindows, BrokenFilesStopTheLoadWithTheirMessages) {
     ASSERT_EQ(dialogs.errors().size(), 1u);
     EXPECT_EQ(dialogs.errors()[0], QStringLiteral("'x1' is not a valid integer value"));
     EXPECT_EQ(model.ppcm, 42u);
+}
 
-    Bytes odd(81, 0);
-    encode_user(profile(QStringLiteral("a"), 1, 1), odd.data());
-    write_file_atomically(path("users.set"), odd);
-    find<QAction>("settings1")->trigger();
-    ASSERT_EQ(dialogs.errors().size(), 2u);
-    EXPECT_EQ(dialogs.errors()[1], QStringLiteral("Read beyond end of file"));
-    EXPECT_EQ(model.users.size(), 2u);
-    EXPECT_GE(model.user_index, 0);
-    EXPECT_LT(model.user_index, 2);
+// A users.set that cannot be read whole: after the message the window shows what
+// was read (or a new blank profile), the calibration is read as usual, and a save
+// asks before it replaces the file.
+TEST_F(ProfileWindows, BrokenProfileFileShowsWhatWasReadAndAsksBeforeReplacingIt) {
+    const struct {
+        const char* desc;
+        bool partial_record;  // otherwise users.set is a folder, which cannot be read at all
+        const char* error;
+        std::size_t profiles;
+        const char* shown_name;
+    } cases[] = {
+        {"one profile and a partial record", true, "Read beyond end of file", 2, "a"},
+        {"unreadable", false, "File access denied", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.desc);
+        model = AppModel{};
+        model.data_dir = dir.path();
+        dialogs = ScriptedDialogs{};
+        QFile::remove(dir.filePath(QStringLiteral("users.set")));
+        QDir(dir.path()).rmdir(QStringLiteral("users.set"));
+        Bytes odd(81, 0);
+        encode_user(profile(QStringLiteral("a"), 6, 1), odd.data());
+        if (c.partial_record)
+            write_file_atomically(path("users.set"), odd);
+        else
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("users.set")));
+        write_ppcm(38, path("sett.set"));
+        start_at();
+
+        ASSERT_EQ(dialogs.errors(), std::vector<QString>{QString::fromUtf8(c.error)});
+        EXPECT_EQ(model.users.size(), c.profiles);
+        EXPECT_EQ(set().e1->text(), QString::fromUtf8(c.shown_name));
+        EXPECT_EQ(browsing_enabled(), kAllEnabled);
+        EXPECT_EQ(model.ppcm, 38u) << "the calibration is read as usual";
+        EXPECT_EQ(mon().se_ppi->value(), 38);
+
+        // The user names the profile shown and saves: first a "No", then a "Yes".
+        set().e1->setText(QStringLiteral("b"));
+        dialogs.yes_no_answers = {false};
+        click(set().B_s);
+        ASSERT_EQ(dialogs.shown.back().kind, QStringLiteral("question"));
+        if (c.partial_record) {
+            EXPECT_EQ(read_file(path("users.set")), odd) << "nothing replaced without a yes";
+            dialogs.yes_no_answers = {true};
+            click(set().B_s);
+            const std::vector<r_user> saved = load_users(path("users.set"));
+            ASSERT_EQ(saved.size(), 1u);
+            EXPECT_EQ(owner_name(saved[0]), QStringLiteral("b"));
+            // The file is whole again: the next save asks nothing.
+            const std::size_t shown = dialogs.shown.size();
+            click(set().B_s);
+            EXPECT_EQ(dialogs.shown.size(), shown);
+        } else {
+            EXPECT_TRUE(QFileInfo(QString::fromStdString(path("users.set"))).isDir());
+        }
+        windows.reset();
+    }
 }
 
 TEST_F(ProfileWindows, ClearEmptiesTheFormAndTheScaleFieldOnly) {

@@ -8,7 +8,9 @@
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 namespace derovar {
 
@@ -30,7 +32,82 @@ mode_t current_umask() {
     ::umask(m);
     return m;
 }
+
+// The temporary file of the save in progress, for the interrupt handler to remove.
+// A signal handler may only read plain memory and call async-signal-safe functions
+// such as unlink, hence a fixed buffer and a flag instead of a std::string.
+char g_temporary[PATH_MAX + 32];
+volatile std::sig_atomic_t g_temporary_active = 0;
+
+extern "C" void remove_temporary_and_end(int sig) {
+    if (g_temporary_active != 0) ::unlink(g_temporary);
+    // The handler was installed with SA_RESETHAND: the signal, raised again, ends
+    // the process the way it would have without us.
+    ::raise(sig);
+}
+
+// Holds a temporary file's name in g_temporary while it may exist.
+class TemporaryFile {
+public:
+    // Creates the file from `dir`/.derovar-XXXXXX; the descriptor is invalid on failure.
+    explicit TemporaryFile(const std::string& dir) {
+        const std::string tmpl = dir + "/.derovar-XXXXXX";
+        if (tmpl.size() >= sizeof g_temporary) {
+            errno = ENAMETOOLONG;
+            return;
+        }
+        std::memcpy(g_temporary, tmpl.c_str(), tmpl.size() + 1);
+        // Active before the file exists, so no moment is left in which an interrupt
+        // would leave it behind; until then it names nothing.
+        g_temporary_active = 1;
+        fd_.reset(::mkostemp(g_temporary, O_CLOEXEC));
+        if (!fd_.valid()) g_temporary_active = 0;
+    }
+    ~TemporaryFile() {
+        if (g_temporary_active != 0 && !renamed_) ::unlink(g_temporary);
+        g_temporary_active = 0;
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    [[nodiscard]] UniqueFd& fd() { return fd_; }
+    // Moves the complete file over `path`; afterwards there is nothing to remove.
+    void rename_to(const std::string& path) {
+        if (::rename(g_temporary, path.c_str()) != 0) errors::throw_errno(errno, path);
+        renamed_ = true;
+        g_temporary_active = 0;
+    }
+
+private:
+    UniqueFd fd_;
+    bool renamed_ = false;
+};
+
+// Whether a file that exists may be replaced. Renaming over a file needs only its
+// folder to be writable, so the file's own permission is checked first: no write
+// permission for this process, or no write bit at all, keeps it as it is (a
+// process that may write everything, such as one run by root, still respects a
+// file marked read-only, as editors do).
+bool may_replace(const std::string& path, const struct stat& st) {
+    return (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
 }  // namespace
+
+void prepare_process_for_saves() {
+    // A write past the file size limit then fails with EFBIG ("Disk full") and the
+    // save cleans up, instead of SIGXFSZ ending the process with edits unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (const int sig : {SIGINT, SIGTERM}) {
+        struct sigaction current {};
+        // A signal the caller chose to ignore stays ignored.
+        if (::sigaction(sig, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+        struct sigaction cleanup {};
+        cleanup.sa_handler = remove_temporary_and_end;
+        sigemptyset(&cleanup.sa_mask);
+        cleanup.sa_flags = SA_RESETHAND;
+        ::sigaction(sig, &cleanup, nullptr);
+    }
+}
 
 Bytes read_file(const std::string& path) {
     const UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -88,6 +165,7 @@ void write_file_atomically(const std::string& path_in, const Bytes& bytes) {
         }
     }
     if (exists && S_ISDIR(st.st_mode)) throw Error(errors::access_denied);
+    if (exists && S_ISREG(st.st_mode) && !may_replace(path, st)) throw Error(errors::access_denied);
 
     if (exists && st.st_mode != 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
         const UniqueFd f(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
@@ -98,21 +176,24 @@ void write_file_atomically(const std::string& path_in, const Bytes& bytes) {
 
     const auto slash = path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    std::string tmpl = dir + "/.derovar-XXXXXX";
-    UniqueFd f(::mkostemp(tmpl.data(), O_CLOEXEC));
+    TemporaryFile temporary(dir);
+    UniqueFd& f = temporary.fd();
     if (!f.valid()) errors::throw_errno(errno, path);
-    try {
-        write_all(f.get(), bytes, path);
-        if (::fsync(f.get()) != 0 && errno != EINVAL) errors::throw_errno(errno, path);
-        const mode_t mode = exists && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : (0666 & ~current_umask());
-        ::fchmod(f.get(), mode);
-        // close() reports a delayed write error; the descriptor is gone either way.
-        if (::close(f.release()) != 0) errors::throw_errno(errno, path);
-        if (::rename(tmpl.c_str(), path.c_str()) != 0) errors::throw_errno(errno, path);
-    } catch (...) {
-        ::unlink(tmpl.c_str());
-        throw;
+    write_all(f.get(), bytes, path);
+    if (::fsync(f.get()) != 0 && errno != EINVAL) errors::throw_errno(errno, path);
+    if (exists && S_ISREG(st.st_mode)) {
+        // The replacement keeps the owner and the mode of the file it replaces. Only
+        // a process allowed to give files away (root) can keep another owner; anyone
+        // else replaces their own file, and a refusal changes nothing then.
+        const bool owner_kept = ::fchown(f.get(), st.st_uid, st.st_gid) == 0;
+        (void)owner_kept;
+        ::fchmod(f.get(), st.st_mode & 07777);
+    } else {
+        ::fchmod(f.get(), 0666 & ~current_umask());
     }
+    // close() reports a delayed write error; the descriptor is gone either way.
+    if (::close(f.release()) != 0) errors::throw_errno(errno, path);
+    temporary.rename_to(path);
 }
 
 }  // namespace derovar

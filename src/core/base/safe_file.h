@@ -17,7 +17,16 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes read_file(const std::string& path);
 
 // Replaces `path` with exactly `bytes`; throws Error with the standard text on
-// failure, and then the earlier file under that name is untouched.
+// failure, and then the earlier file under that name is untouched. A file that
+// may not be written (no write permission, or marked read-only) is not replaced:
+// Error("File access denied"). The replacement keeps the earlier file's mode and,
+// where the process may, its owner.
 void write_file_atomically(const std::string& path, const Bytes& bytes);
+
+// Called once at the start of a program that saves files. A write beyond the file
+// size limit (ulimit -f) then fails like a full disk instead of ending the process,
+// and SIGINT or SIGTERM during a save remove its temporary file before they end the
+// process as they otherwise would (a signal the caller ignores stays ignored).
+void prepare_process_for_saves();
 
 }  // namespace derovar

@@ -6,14 +6,14 @@
 
 namespace derovar {
 
-void row_to_object(RowCells& cells, r_object& record, const QLocale& locale) {
+void row_to_object(RowCells& cells, r_object& record, const QLocale& locale, std::optional<double> unedited_time) {
     const auto integer = [&cells](int col) { return low16(parse_int32_decimal_or_hex(cells[col])); };
     const auto pair = [&cells](int col) {
         QString& cell = cells[col];
         if (cell.size() < 2) cell += QString(2 - cell.size(), QLatin1Char(' '));
         return pair_code(cell);
     };
-    record.time = parse_date_time(cells[0], locale);
+    record.time = unedited_time ? *unedited_time : parse_date_time(cells[0], locale);
     record.kind = integer(1);
     const bool first_int = first_triple_is_integer(record.kind);
     record.x1 = first_int ? integer(2) : pair(2);

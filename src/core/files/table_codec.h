@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace derovar {
 
@@ -35,7 +36,13 @@ constexpr std::int16_t low16(std::int32_t v) {
 // spaces in `cells` (the caller shows the padding). Stops at the first cell that cannot
 // be read by throwing the conversion error; the fields before it are set and the cells
 // before it keep their padding. The record's padding bytes are not touched.
-void row_to_object(RowCells& cells, r_object& record, const QLocale& locale);
+//
+// `unedited_time` is the stored time stamp the time cell still shows unchanged: the
+// record keeps it bit for bit instead of reading the cell, whose text shows it only
+// to the second (and not at all for a value no date can show, which would otherwise
+// stop the row). Without it the cell's text is read.
+void row_to_object(RowCells& cells, r_object& record, const QLocale& locale,
+                   std::optional<double> unedited_time = std::nullopt);
 
 // The cells that show `record`: its time stamp, its kind in decimal, and each
 // coordinate in decimal or as the two characters of its pair code, by kind.

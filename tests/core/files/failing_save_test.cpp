@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,10 +33,11 @@ struct Writer {
     const char* desc;
     std::function<void(int version, const std::string& path)> save;
     rlim_t limit;
-    // The messages for a write cut short (also on a full device), a name that is a
-    // folder, and a folder that no longer exists; each may name the path.
+    // The messages for a write cut short (also on a full device), a name that may not
+    // be written (a folder, a read-only file), and a folder that no longer exists;
+    // each may name the path.
     std::function<std::string(const std::string& path)> cut_text;
-    std::function<std::string(const std::string& path)> folder_text;
+    std::function<std::string(const std::string& path)> denied_text;
     std::function<std::string(const std::string& path)> missing_folder_text;
 };
 
@@ -121,9 +125,40 @@ TEST_P(FailingSave, NameOfAFolderIsRefusedAndTheFolderKept) {
     const std::string folder = path("folder");
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     w.save(1, folder + "/inside");
-    EXPECT_EQ(error_text([&] { w.save(2, folder); }), w.folder_text(folder));
+    EXPECT_EQ(error_text([&] { w.save(2, folder); }), w.denied_text(folder));
     EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files), QStringList{QStringLiteral("inside")});
     EXPECT_EQ(files(), QStringList{});
+}
+
+// Replacing a file needs only its folder to be writable; a file marked read-only
+// is kept all the same, also for a process that may write anything (root).
+TEST_P(FailingSave, ReadOnlyFileStaysAsItWas) {
+    const Writer& w = GetParam();
+    const std::string file = path("saved");
+    w.save(1, file);
+    const Bytes before = read_file(file);
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    EXPECT_EQ(error_text([&] { w.save(2, file); }), w.denied_text(file));
+    EXPECT_EQ(read_file(file), before);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(files(), QStringList{QStringLiteral("saved")}) << "no temporary file is left";
+}
+
+TEST_P(FailingSave, ReplacedFileKeepsItsOwnerAndMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only a process run by root can give a file to another owner";
+    const Writer& w = GetParam();
+    const std::string file = path("saved");
+    w.save(1, file);
+    ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    w.save(2, file);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST_P(FailingSave, VanishedFolderIsReportedAndNothingIsWrittenElsewhere) {

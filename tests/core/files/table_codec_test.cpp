@@ -1,6 +1,7 @@
 #include "core/files/table_codec.h"
 
 #include "core/base/cp1251.h"
+#include "core/base/date_time.h"
 #include "core/base/errors.h"
 #include "support/cases.h"
 #include "support/error_text.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -154,6 +156,28 @@ TEST(MakeRowTime, ABadTimeStampStopsTheRowBeforeAnyField) {
 
 // The scene builder the other tests make rows with packs names as the table does,
 // and kBlank is what the table writes for an empty name cell.
+// A time stamp cell that still shows its stored value unchanged is not read: the
+// record keeps the stored value bit for bit, also one no date can show.
+TEST(MakeRowTime, AnUneditedStampKeepsTheStoredValueBitForBit) {
+    const double with_ms = kStampValue + 0.4 / 86400.0;
+    const double nan = std::bit_cast<double>(std::uint64_t{0x7FF8'0000'DEAD'BEEF});
+    for (const double stored : {with_ms, nan, 1e300}) {
+        RowCells cells{date_time_text(stored, kRussian), "1", "A", "", "", "", "", "", "", "", "3"};
+        r_object rec;
+        row_to_object(cells, rec, kRussian, stored);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(rec.time), std::bit_cast<std::uint64_t>(stored));
+        EXPECT_EQ(rec.kind, kDot);
+        EXPECT_EQ(rec.z3, 3);
+    }
+    // Without a stored value the text is read: to the second, and an empty one fails.
+    RowCells shown{date_time_text(with_ms, kRussian), "1", "A", "", "", "", "", "", "", "", "3"};
+    r_object rec;
+    row_to_object(shown, rec, kRussian);
+    EXPECT_EQ(rec.time, kStampValue);
+    RowCells empty{"", "1", "A", "", "", "", "", "", "", "", "3"};
+    EXPECT_EQ(error_text([&] { row_to_object(empty, rec, kRussian); }), "'' is not a valid date and time");
+}
+
 TEST(MakeRowFromBuilder, TypedRowsAreTheBuildersRows) {
     using support::kBlank;
     const struct {
