@@ -78,7 +78,8 @@ public:
         QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
         int indent = l->indent();
         if (indent < 0 && l->frameWidth() > 0) indent = fm.horizontalAdvance(QLatin1Char('x')) / 2 - l->margin();
-        if (indent > 0 && (l->alignment() & (Qt::AlignLeft | Qt::AlignRight)) != 0) room.setWidth(room.width() - indent);
+        if (indent > 0 && (l->alignment() & (Qt::AlignLeft | Qt::AlignRight)) != 0)
+            room.setWidth(room.width() - indent);
         check({}, l, l->text(), needed, room);
     }
 
