@@ -154,6 +154,9 @@ void Tob::build_controls() {
     for (int c = 1; c < kTableColumns; ++c) sg->setHorizontalHeaderItem(c - 1, new QTableWidgetItem());
     if (auto* corner = sg->findChild<QAbstractButton*>()) corner->installEventFilter(new CornerTitle(sg));
     sg->installEventFilter(this);  // FormResize on every change of the grid's size
+    // The scroll bar for the rows is always there, so that the columns, sized to the
+    // width beside it, never reach under it when rows are added.
+    sg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     set_row_count(2);
 
     // The buttons above and below the grid span the window; the grid takes what the
@@ -181,7 +184,7 @@ void Tob::fit_to_texts() {
 QSize Tob::start_size() const {
     // The grid wide enough for every column's title and every time stamp beside the
     // vertical scroll bar, and of the design's height; the window around it.
-    int columns = 2 * sg->frameWidth() + sg->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sg);
+    int columns = 2 * sg->frameWidth() + sg->verticalScrollBar()->sizeHint().width();
     for (const int need : column_needs()) columns += need;
     const QMargins m = centralWidget()->layout()->contentsMargins();
     const int width = std::max(kDesignWidth, m.left() + columns + m.right());
@@ -193,16 +196,18 @@ QSize Tob::start_size() const {
 
 std::array<int, kTableColumns> Tob::column_needs() const {
     std::array<int, kTableColumns> needs{};
-    // The fixed column shows the time stamps under the corner's title.
+    // The fixed column shows the time stamps under the corner's title. Every column is
+    // at least as wide as the design's, which shows a typed "-100" whole.
     const QHeaderView* stamps = sg->verticalHeader();
-    needs[0] = header_section_size(sg->horizontalHeader(), corner_title_).width();
+    needs[0] = std::max(kColumnWidth, header_section_size(sg->horizontalHeader(), corner_title_).width());
     for (int r = 0; r < sg->rowCount(); ++r)
         if (const QTableWidgetItem* item = sg->verticalHeaderItem(r))
             needs[0] = std::max(needs[0], header_section_size(stamps, item->text()).width());
     for (int c = 1; c < kTableColumns; ++c) {
         const QTableWidgetItem* title = sg->horizontalHeaderItem(c - 1);
         needs[static_cast<std::size_t>(c)] =
-            header_section_size(sg->horizontalHeader(), title != nullptr ? title->text() : QString()).width();
+            std::max(kColumnWidth,
+                     header_section_size(sg->horizontalHeader(), title != nullptr ? title->text() : QString()).width());
     }
     return needs;
 }
@@ -464,8 +469,7 @@ std::vector<int> column_widths(int total, const std::vector<int>& needs) {
 void Tob::FormResize() {
     // The columns share the grid's inner width equally, as far as their titles and
     // the time stamps allow; a column whose text needs more gets what it needs.
-    const QScrollBar* scroll = sg->verticalScrollBar();
-    const int total = sg->width() - 2 * sg->frameWidth() - (scroll->isVisible() ? scroll->width() : 0);
+    const int total = sg->width() - 2 * sg->frameWidth() - sg->verticalScrollBar()->sizeHint().width();
     const std::array<int, kTableColumns> needs = column_needs();
     const std::vector<int> widths = column_widths(total, {needs.begin(), needs.end()});
     sg->verticalHeader()->setFixedWidth(widths[0]);

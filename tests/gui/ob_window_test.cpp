@@ -355,3 +355,23 @@ INSTANTIATE_TEST_SUITE_P(
                     ColumnCase{"a_need_above_the_share_left_over", 100, {50, 14, 4, 4, 4}, {50, 14, 12, 12, 12}},
                     ColumnCase{"too_narrow_for_all_every_column_its_need", 20, {10, 10, 10}, {10, 10, 10}}),
     support::case_name);
+TEST_F(ObjectTable, NextRowTakesTheTypingIntoTheNewRowsWhatItemCellInSight) {
+    start();
+    for (int i = 0; i < 12; ++i) ob().b_a_row->click();  // more rows than the grid shows
+    QApplication::setActiveWindow(&ob());
+    QTest::mouseClick(ob().b_a_row, Qt::LeftButton);  // the button takes the focus
+    for (const QChar ch : QStringLiteral("0\t40\t60\t")) {
+        QWidget* typing_into = QApplication::focusWidget();
+        ASSERT_NE(typing_into, nullptr);
+        if (ch == QLatin1Char('\t'))
+            QTest::keyClick(typing_into, Qt::Key_Tab);
+        else
+            QTest::keyClicks(typing_into, QString(ch));
+    }
+    const int row = ob().row_count() - 1;
+    EXPECT_EQ(ob().cell(1, row), QStringLiteral("0"));
+    EXPECT_EQ(ob().cell(2, row), QStringLiteral("40"));
+    EXPECT_EQ(ob().cell(3, row), QStringLiteral("60"));
+    const QRect new_row = ob().sg->visualRect(ob().sg->model()->index(row - 1, 0));
+    EXPECT_TRUE(ob().sg->viewport()->rect().contains(new_row));
+}

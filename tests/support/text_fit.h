@@ -156,13 +156,20 @@ public:
             QStyleOptionHeader option;
             option.initFrom(h);
             option.orientation = h->orientation();
-            option.rect = h->orientation() == Qt::Horizontal ? QRect(0, 0, h->sectionSize(i), h->height())
-                                                             : QRect(0, 0, h->width(), h->sectionSize(i));
+            // Where the section is in the header's visible part: a section that reaches
+            // past it (under a scroll bar, say) is cut there.
+            const int at = h->sectionViewportPosition(i);
+            option.rect = h->orientation() == Qt::Horizontal ? QRect(at, 0, h->sectionSize(i), h->height())
+                                                             : QRect(0, at, h->width(), h->sectionSize(i));
             option.text = text;
             option.section = i;
             option.textAlignment = h->defaultAlignment();
+            const QRect room = h->style()->subElementRect(QStyle::SE_HeaderLabel, &option, h);
+            // Rows scroll: one partly or wholly out of sight is not cut. Every column
+            // title must be in sight.
+            if (h->orientation() == Qt::Vertical && !h->viewport()->rect().contains(room)) continue;
             check(QStringLiteral("section %1").arg(i), h, text, fm.size(0, text),
-                  h->style()->subElementRect(QStyle::SE_HeaderLabel, &option, h));
+                  room.intersected(h->viewport()->rect()));
         }
     }
 
