@@ -402,6 +402,11 @@ void TForm1::FormShow() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!may_close()) {
+        event->ignore();
+        return;
+    }
+    emit closing();
     FormClose();
     event->accept();
     // Closing the main window ends the program: the side windows, which refuse to
@@ -409,6 +414,19 @@ void TForm1::closeEvent(QCloseEvent* event) {
     for (QWidget* w : std::initializer_list<QWidget*>{men, ob, f_monitor, fm_set, help_})
         if (w != nullptr) w->hide();
     QCoreApplication::quit();
+}
+
+bool TForm1::may_close() {
+    if (ob == nullptr || !ob->rows_changed()) return true;
+    switch (dialogs_.ask_yes_no_cancel(this, QStringLiteral("строки таблицы «объекты» не сохранены. сохранить их?"),
+                                       QStringLiteral("выход"))) {
+    case Dialogs::Answer::No: return true;
+    case Dialogs::Answer::Cancel: return false;
+    case Dialogs::Answer::Yes: break;
+    }
+    // A cancelled save dialog or a failed save keeps the program open with the rows.
+    run_command(ob, dialogs_, [this] { ob->save1Click(); });
+    return !ob->rows_changed();
 }
 
 void TForm1::FormClose() {

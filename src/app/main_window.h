@@ -64,6 +64,11 @@ public:
     // Runs a command at the command boundary: errors go to the standard error box.
     bool command(const std::function<void()>& body);
 
+signals:
+    // The window is about to close for good, which ends the program.
+    void closing();
+
+public:
     [[nodiscard]] AppModel& model() { return model_; }
 
     [[nodiscard]] Dialogs& dialogs() { return dialogs_; }
@@ -147,6 +152,10 @@ private:
     // Grows the controls, from their design sizes, to what their texts need.
     void fit_to_texts();
     void fit_status_bar();
+    // Whether the program may end: rows typed into the table and not saved are lost
+    // without a word otherwise, so it asks to save them first (Yes saves through the
+    // table's own save command, No ends, Cancel stays).
+    bool may_close();
     // Gathers wheel deltas into whole notches of 120, one handler call per notch.
     void wheel_turned(int delta, QPoint global_pos);
     // The viewer over the anaglyph view, for the 3D cursor; none without a profile.
