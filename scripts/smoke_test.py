@@ -7,7 +7,8 @@ installed program on a virtual X screen and drives it with real input events.
 It clicks "create picture", checks that the anaglyph on the screen holds the red,
 aqua and black pixels of the demo scene, switches the 3D cursor on, moves the mouse
 over the anaglyph and turns the wheel, checks that the cursor shows and moves in
-depth, and that the program is still running with no sanitizer report.
+depth, and that the program is still running and has written nothing to its output
+(no sanitizer report, no stray Qt warning).
 
 Exit status 0: passed; 1: failed; 77: skipped because no X server could be started.
 --keep DIR keeps the screenshots there (the README's screenshot is made this way).
@@ -189,6 +190,10 @@ def smoke(build, work, keep):
 
         if app.poll() is not None:
             raise Failure(f"the program ended (status {app.returncode}); its output is in {log}")
+        # A normal run is quiet: no warnings of Qt or of the program on its output.
+        said = log.read_text(errors="replace").strip()
+        if said:
+            raise Failure(f"the program wrote to its output in a normal run:\n{said}")
         return 0
     finally:
         if app is not None and app.poll() is None:

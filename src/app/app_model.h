@@ -19,6 +19,9 @@ struct AppModel {
     // Folder of the data files (users.set, sett.set, default.obj_i, cursor pictures,
     // help). The folder of the executable in the program; a temporary one in tests.
     QString data_dir;
+    // Where the windows' places and sizes are kept between runs: empty for the user's
+    // own settings of the program; a temporary file in tests.
+    QString settings_file;
 
     a_pole_s objects;  // the scene list, rebuilt from the object table by "make"
     ViewState view;    // shared by the main window's commands

@@ -5,12 +5,11 @@
 #include "app/monitor_window.h"
 #include "app/ob_window.h"
 #include "app/profile_window.h"
-
-#include <QScreen>
+#include "app/window_places.h"
 
 namespace derovar {
 
-AppWindows::AppWindows(AppModel& model, Dialogs& dialogs) {
+AppWindows::AppWindows(AppModel& model, Dialogs& dialogs) : settings_file_(model.settings_file) {
     main = std::make_unique<TForm1>(model, dialogs);
     about = std::make_unique<Tmen>();
     ob = std::make_unique<Tob>(model, dialogs, main.get());
@@ -22,6 +21,8 @@ AppWindows::AppWindows(AppModel& model, Dialogs& dialogs) {
     monitor->set_focus_window(settings.get());
     settings->set_main_window(main.get());
     main->set_side_windows(about.get(), ob.get(), monitor.get(), settings.get());
+    // Where the user leaves the windows is where they open next time.
+    QObject::connect(main.get(), &TForm1::closing, main.get(), [this] { WindowPlaces(settings_file_).save(all()); });
 }
 
 AppWindows::~AppWindows() {
@@ -33,13 +34,10 @@ AppWindows::~AppWindows() {
     main.reset();
 }
 
+std::array<QWidget*, 4> AppWindows::all() const { return {main.get(), ob.get(), monitor.get(), settings.get()}; }
+
 void AppWindows::show_main() {
-    // The main window opens in the centre of the screen.
-    if (const QScreen* screen = main->screen()) {
-        QRect frame = main->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        main->move(frame.topLeft());
-    }
+    if (!WindowPlaces(settings_file_).restore(all())) WindowPlaces::arrange(all());
     main->show();
     main->raise();
     main->activateWindow();

@@ -1,7 +1,12 @@
 #pragma once
 // Start-up: creates the five windows in their order and wires them together.
 
+#include <QString>
+
+#include <array>
 #include <memory>
+
+class QWidget;
 
 namespace derovar {
 
@@ -19,6 +24,8 @@ public:
     // the three side windows are shown at once, the main window by show_main().
     AppWindows(AppModel& model, Dialogs& dialogs);
     ~AppWindows();
+    // Puts the four windows where they were left in the last run, or on a first run
+    // side by side around the main window, then shows the main window.
     void show_main();
 
     std::unique_ptr<TForm1> main;
@@ -26,6 +33,10 @@ public:
     std::unique_ptr<Tob> ob;
     std::unique_ptr<Tf_monitor> monitor;
     std::unique_ptr<Tfm_set> settings;
+
+private:
+    [[nodiscard]] std::array<QWidget*, 4> all() const;
+    QString settings_file_;
 };
 
 }  // namespace derovar

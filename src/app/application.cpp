@@ -2,9 +2,28 @@
 
 #include "app/dialogs.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <exception>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace derovar {
+
+void provide_runtime_dir() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+    const QByteArray dir = QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-derovar-%1").arg(getuid()));
+    ::mkdir(dir.constData(), 0700);
+    struct stat st {};
+    // Only a real folder of this user that no one else may enter: another user could
+    // have made the name first.
+    if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & 0777) != 0700)
+        return;
+    qputenv("XDG_RUNTIME_DIR", dir);
+}
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Derovar"));

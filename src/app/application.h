@@ -9,6 +9,13 @@ namespace derovar {
 
 class Dialogs;
 
+// Qt wants a private runtime folder (XDG_RUNTIME_DIR) that a plain X login or a
+// container does not set; without it Qt makes its own fallback folder and warns on
+// every start. This makes the same fallback quietly, before the application object
+// exists: a folder in the temporary folder, the user's own, closed to others. Where
+// that cannot be had, the variable stays unset and Qt says so as before.
+void provide_runtime_dir();
+
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);

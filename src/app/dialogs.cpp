@@ -41,6 +41,15 @@ bool QtDialogs::ask_yes_no(QWidget* parent, const QString& text, const QString& 
     return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+Dialogs::Answer QtDialogs::ask_yes_no_cancel(QWidget* parent, const QString& text, const QString& caption) {
+    switch (QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                  QMessageBox::Yes)) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+    }
+}
+
 void QtDialogs::message(QWidget* parent, const QString& text, const QString& caption, Icon icon) {
     QMessageBox::Icon qicon = QMessageBox::Information;
     switch (icon) {

@@ -13,6 +13,7 @@ namespace derovar {
 class Dialogs {
 public:
     enum class Icon { Information, Warning, Error, Question };
+    enum class Answer { Yes, No, Cancel };
 
     struct FileRequest {
         QString title;
@@ -27,6 +28,8 @@ public:
     virtual std::optional<QString> save_file(QWidget* parent, const FileRequest& request) = 0;
     // True for "Yes".
     virtual bool ask_yes_no(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // Yes, No or Cancel; closing the box without a choice is Cancel.
+    virtual Answer ask_yes_no_cancel(QWidget* parent, const QString& text, const QString& caption) = 0;
     virtual void message(QWidget* parent, const QString& text, const QString& caption, Icon icon) = 0;
     // The standard error box for an error that ended a command.
     virtual void error(QWidget* parent, const QString& text) = 0;
@@ -40,6 +43,7 @@ public:
     std::optional<QString> open_file(QWidget* parent, const FileRequest& request) override;
     std::optional<QString> save_file(QWidget* parent, const FileRequest& request) override;
     bool ask_yes_no(QWidget* parent, const QString& text, const QString& caption) override;
+    Answer ask_yes_no_cancel(QWidget* parent, const QString& text, const QString& caption) override;
     void message(QWidget* parent, const QString& text, const QString& caption, Icon icon) override;
     void error(QWidget* parent, const QString& text) override;
 };

@@ -3,8 +3,9 @@
 #include "core/base/errors.h"
 
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QTextBrowser>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace derovar {
@@ -15,16 +16,49 @@ HelpWindow::HelpWindow(QString index_file, QWidget* parent)
     setWindowTitle(QStringLiteral("Derovar — справка"));
     browser_->setObjectName(QStringLiteral("help_browser"));
     browser_->setOpenExternalLinks(false);
+
+    // The browser itself takes Alt+Left, Alt+Right and Alt+Up (back, forward, the first
+    // place shown: the contents); the buttons say so.
+    auto button = [this](const char* name, const QString& caption, const QString& hint) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setFocusPolicy(Qt::NoFocus);  // the keyboard stays in the text
+        return b;
+    };
+    back_ = button("help_back", QStringLiteral("< назад"), QStringLiteral("к предыдущему месту (Alt+←)"));
+    forward_ = button("help_forward", QStringLiteral("вперёд >"), QStringLiteral("к следующему месту (Alt+→)"));
+    contents_ = button("help_contents", QStringLiteral("содержание"), QStringLiteral("к оглавлению (Alt+↑)"));
+    back_->setEnabled(false);
+    forward_->setEnabled(false);
+    connect(back_, &QPushButton::clicked, browser_, &QTextBrowser::backward);
+    connect(forward_, &QPushButton::clicked, browser_, &QTextBrowser::forward);
+    connect(contents_, &QPushButton::clicked, this, [this] { browser_->setSource(contents_url()); });
+    connect(browser_, &QTextBrowser::backwardAvailable, back_, &QPushButton::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QPushButton::setEnabled);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(back_);
+    buttons->addWidget(forward_);
+    buttons->addWidget(contents_);
+    buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(4);
+    layout->addLayout(buttons);
     layout->addWidget(browser_);
     resize(640, 560);
 }
 
+QUrl HelpWindow::contents_url() const {
+    QUrl url = QUrl::fromLocalFile(index_file_);
+    url.setFragment(QStringLiteral("contents"));
+    return url;
+}
+
 void HelpWindow::show_contents() {
     if (!QFileInfo(index_file_).isFile()) throw Error(("Файл справки не найден: " + index_file_).toStdString());
-    browser_->setSource(QUrl::fromLocalFile(index_file_));
-    browser_->scrollToAnchor(QStringLiteral("contents"));
+    browser_->setSource(contents_url());
     show();
     raise();
     activateWindow();

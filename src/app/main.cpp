@@ -2,12 +2,11 @@
 #include "app/app_windows.h"
 #include "app/application.h"
 #include "app/dialogs.h"
-#include "core/base/safe_file.h"
 
 #include <QIcon>
 
 int main(int argc, char** argv) {
-    derovar::prepare_process_for_saves();
+    derovar::provide_runtime_dir();
     derovar::Application app(argc, argv);
     derovar::QtDialogs dialogs;
     app.set_dialogs(&dialogs);

@@ -2,18 +2,22 @@
 
 #include "app/about_window.h"
 #include "app/command.h"
+#include "app/control_size.h"
 #include "app/dialogs.h"
 #include "app/help_window.h"
 #include "app/monitor_window.h"
 #include "app/ob_window.h"
 #include "app/profile_window.h"
+#include "core/base/date_time.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -21,43 +25,45 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <cstdint>
+#include <limits>
 
 namespace derovar {
 
 namespace {
-// The design's client area below the menu and above the status bar; controls keep
-// their design places and grow with the window as their anchors say.
+// The design's client area below the menu and above the status bar: the window's
+// smallest start size. Its controls keep their design sizes as their smallest and grow
+// where their texts need more.
 constexpr int kDesignWidth = 522;
 constexpr int kDesignHeight = 336;
+// The picture views' design size: the client area of the tab pages at the start size.
+constexpr QSize kDesignViewSize(345, 283);
 
-// Lays out the controls of the central area whenever it changes size.
-class CentralArea : public QWidget {
+// Qt lays out only the page a tab widget shows; the others keep the size they had when
+// last shown (640 x 480 before that). Pictures are sized to "the client area of tab k"
+// also for tabs not shown, so every page and its view follow the page area.
+class PagesFollowArea : public QObject {
 public:
-    explicit CentralArea(TForm1* form) : form_(form) {}
+    using QObject::QObject;
 
 protected:
-    void resizeEvent(QResizeEvent* /*event*/) override {
-        const int dw = width() - kDesignWidth;
-        const int dh = height() - kDesignHeight;
-        TForm1& f = *form_;
-        f.Panel1->setGeometry(0, 0, 129, height());
-        f.Pc->setGeometry(136, 0, 353 + dw, 311 + dh);
-        f.tb->setGeometry(131, 311 + dh, 358 + dw, 25);
-        f.tbv->setGeometry(489 + dw, 13, 33, 298 + dh);
-        f.b_v->setGeometry(495 + dw, 315 + dh, 23, 17);
-        // The lower controls of the panel keep their distance to its bottom edge.
-        f.cb_an->setGeometry(4, 168 + dh, 125, 17);
-        f.CB1->setGeometry(4, 186 + dh, 125, 17);
-        f.cb_per->setGeometry(4, 213 + dh, 125, 17);
-        f.Button1->setGeometry(8, 237 + dh, 113, 25);
-        f.rg->setGeometry(8, 265 + dh, 113, 65);
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            auto* stack = static_cast<QStackedWidget*>(watched);
+            for (int i = 0; i < stack->count(); ++i) {
+                QWidget* page = stack->widget(i);
+                page->setGeometry(stack->contentsRect());
+                if (page->layout() != nullptr) page->layout()->setGeometry(page->rect());
+            }
+        }
+        return false;
     }
-
-private:
-    TForm1* form_;
 };
 
 QAction* add_item(QMenu* menu, const char* name, const QString& caption) {
@@ -71,14 +77,14 @@ TForm1::TForm1(AppModel& model, Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), model_(model), dialogs_(dialogs) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Derovar 2.01"));
-    QFont f = font();
-    f.setPointSize(8);
-    setFont(f);
     build_menus();
     build_controls();
     connect_handlers();
     qApp->installEventFilter(this);
-    resize(kDesignWidth, kDesignHeight + menuBar()->sizeHint().height() + sb->sizeHint().height());
+    fit_to_texts();
+    // The design's size, or what the controls' texts and the tabs need beyond it.
+    resize(sizeHint().expandedTo(
+        QSize(kDesignWidth, kDesignHeight + menuBar()->sizeHint().height() + sb->sizeHint().height())));
     FormCreate();
 }
 
@@ -110,9 +116,12 @@ void TForm1::build_menus() {
 }
 
 void TForm1::build_controls() {
-    auto* central = new CentralArea(this);
+    auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
     setCentralWidget(central);
+    auto* columns = new QHBoxLayout(central);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
 
     Panel1 = new QWidget(central);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -128,12 +137,11 @@ void TForm1::build_controls() {
         return c;
     };
     Button2 = button(Panel1, "Button2", QStringLiteral("установки"));
-    Button2->setGeometry(8, 8, 113, 25);
     b_objects = button(Panel1, "b_objects", QStringLiteral("объекты"));
-    b_objects->setGeometry(8, 40, 113, 25);
     b_create = button(Panel1, "b_create", QStringLiteral("create picture"));
-    b_create->setGeometry(8, 72, 113, 25);
     cb_an = check(Panel1, "cb_an", QStringLiteral("с накладками"), true);
+    // Filled triangles are a plain-mode figure; say so where the user looks.
+    cb_an->setToolTip(QStringLiteral("закрашенные треугольники рисуются только при снятом флажке"));
     CB1 = check(Panel1, "CB1", QStringLiteral("объёмный курсор"), false);
     cb_per = check(Panel1, "cb_per", QStringLiteral("перспектива*"), false);
     Button1 = button(Panel1, "Button1", QStringLiteral("отцентровать"));
@@ -153,8 +161,33 @@ void TForm1::build_controls() {
     }
     rg_buttons_->button(1)->setChecked(true);
 
+    // The command panel: the three commands at the top, the options kept at the
+    // bottom edge, with the design's gaps between them.
+    auto* panel = new QVBoxLayout(Panel1);
+    panel->setContentsMargins(8, 8, 8, 6);
+    panel->setSpacing(0);
+    panel->addWidget(Button2);
+    panel->addSpacing(7);
+    panel->addWidget(b_objects);
+    panel->addSpacing(7);
+    panel->addWidget(b_create);
+    panel->addStretch(1);
+    panel->addWidget(cb_an);
+    panel->addSpacing(1);
+    panel->addWidget(CB1);
+    panel->addSpacing(10);
+    panel->addWidget(cb_per);
+    panel->addSpacing(7);
+    panel->addWidget(Button1);
+    panel->addSpacing(3);
+    panel->addWidget(rg);
+    columns->addWidget(Panel1);
+
     Pc = new QTabWidget(central);
     Pc->setObjectName(QStringLiteral("Pc"));
+    // Every tab stays in sight: the window is at least as wide as the four tabs.
+    Pc->setUsesScrollButtons(false);
+    Pc->setElideMode(Qt::ElideNone);
     const struct {
         PictureView** view;
         const char* name;
@@ -171,11 +204,12 @@ void TForm1::build_controls() {
         page->setObjectName(QString::fromLatin1(p.page));
         auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
-        *p.view = new PictureView(QString::fromLatin1(p.name), page);
+        *p.view = new PictureView(QString::fromLatin1(p.name), page, kDesignViewSize);
         layout->addWidget(*p.view);
         Pc->addTab(page, p.caption);
     }
     Pc->setCurrentIndex(0);
+    if (auto* stack = Pc->findChild<QStackedWidget*>()) stack->installEventFilter(new PagesFollowArea(Pc));
 
     tb = new QSlider(Qt::Horizontal, central);
     tb->setObjectName(QStringLiteral("tb"));
@@ -195,20 +229,35 @@ void TForm1::build_controls() {
     tbv->setInvertedAppearance(true);  // the minimum at the top, as the design has it
     tbv->setInvertedControls(true);
     tbv->setToolTip(QStringLiteral("<<вверх \\/ вниз>>"));
+    tbv->setMinimumWidth(33);
 
     b_v = button(central, "b_v", QStringLiteral("N0"));
+
+    // The tabs with the vertical bar at their right, starting level with the pages,
+    // and the horizontal bar below them with the reset button in the corner.
+    auto* views = new QGridLayout;
+    views->setContentsMargins(7, 0, 0, 0);
+    views->setSpacing(0);
+    views->addWidget(Pc, 0, 0);
+    auto* tbv_column = new QVBoxLayout;
+    tbv_column->setContentsMargins(0, 13, 0, 0);
+    tbv_column->addWidget(tbv);
+    views->addLayout(tbv_column, 0, 1);
+    views->addWidget(tb, 1, 0);
+    views->addWidget(b_v, 1, 1, Qt::AlignCenter);
+    views->setRowStretch(0, 1);
+    views->setColumnStretch(0, 1);
+    columns->addLayout(views, 1);
 
     sb = statusBar();
     sb->setObjectName(QStringLiteral("sb"));
     sb->setSizeGripEnabled(true);
-    const int widths[3] = {100, 110, 50};
     const QString texts[3] = {QStringLiteral("рисунка нет"), QStringLiteral("готов"),
                               QStringLiteral("затрченное время: 0")};
     for (int i = 0; i < 3; ++i) {
         panels_[i] = new QLabel(texts[i], sb);
         panels_[i]->setObjectName(QStringLiteral("sb_panel%1").arg(i));
-        panels_[i]->setMinimumWidth(widths[i]);
-        if (i < 2) panels_[i]->setFixedWidth(widths[i]);
+        panels_[i]->setMargin(panels_[i]->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
         sb->addWidget(panels_[i]);
     }
     pb = new QProgressBar(sb);
@@ -217,6 +266,55 @@ void TForm1::build_controls() {
     pb->setValue(0);
     pb->setTextVisible(false);
     sb->addWidget(pb, 1);
+}
+
+QStringList TForm1::status_texts(int panel) {
+    switch (panel) {
+    case 0: return {QStringLiteral("рисунка нет"), QStringLiteral("рисунок построен"), QStringLiteral("готово")};
+    case 1: {
+        // The read-outs with 6-digit coordinates and the deepest cursor, and the widest shift.
+        QStringList texts = {QStringLiteral("готов"), QStringLiteral("строю рисунок"),
+                             QStringLiteral("рисунок загружен"),
+                             QStringLiteral("смещение %1:%2").arg(-kTbHome).arg(-kTbvHome)};
+        for (const int xy : {999999, -99999})
+            texts << CursorReadout{xy, xy, std::numeric_limits<std::int16_t>::min(), true}.text();
+        return texts;
+    }
+    case 2: {
+        const QString label = QStringLiteral("время построения: ");
+        QStringList texts = {QStringLiteral("затрченное время: 0")};
+        // Both halves of a 12-hour day, where the locale shows them.
+        for (const std::int64_t hours : {10, 22}) texts << label + elapsed_time_text(hours * 3600 * 1000, QLocale());
+        return texts;
+    }
+    default: return {};
+    }
+}
+
+void TForm1::fit_to_texts() {
+    for (QPushButton* b : {Button2, b_objects, b_create, Button1}) b->setMinimumSize(at_least({113, 25}, b));
+    for (QCheckBox* c : {cb_an, CB1, cb_per}) c->setMinimumSize(at_least({0, 17}, c));
+    rg->setMinimumSize(at_least({113, 65}, rg));
+    b_v->setFixedSize(at_least({23, 17}, b_v));
+    // Each status panel as wide as the longest text of its role.
+    const int design_widths[3] = {100, 110, 50};
+    for (int i = 0; i < 3; ++i)
+        panels_[i]->setFixedWidth(std::max(design_widths[i], label_width_for(panels_[i], status_texts(i))));
+    fit_status_bar();
+}
+
+void TForm1::fit_status_bar() {
+    // The window's smallest width takes the status bar's only from its explicit minimum.
+    // Activating its layout first brings the nested row of panels up to their widths;
+    // the size grip joins that row only when the bar is shown.
+    sb->setMinimumWidth(0);
+    if (sb->layout() != nullptr) sb->layout()->activate();
+    sb->setMinimumWidth(sb->minimumSizeHint().width());
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fit_to_texts();
 }
 
 void TForm1::connect_handlers() {
@@ -287,6 +385,7 @@ void TForm1::FormCreate() {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    fit_status_bar();
     if (!shown_once_) {
         shown_once_ = true;
         command([this] { FormShow(); });
@@ -303,6 +402,11 @@ void TForm1::FormShow() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!may_close()) {
+        event->ignore();
+        return;
+    }
+    emit closing();
     FormClose();
     event->accept();
     // Closing the main window ends the program: the side windows, which refuse to
@@ -310,6 +414,19 @@ void TForm1::closeEvent(QCloseEvent* event) {
     for (QWidget* w : std::initializer_list<QWidget*>{men, ob, f_monitor, fm_set, help_})
         if (w != nullptr) w->hide();
     QCoreApplication::quit();
+}
+
+bool TForm1::may_close() {
+    if (ob == nullptr || !ob->rows_changed()) return true;
+    switch (dialogs_.ask_yes_no_cancel(this, QStringLiteral("строки таблицы «объекты» не сохранены. сохранить их?"),
+                                       QStringLiteral("выход"))) {
+    case Dialogs::Answer::No: return true;
+    case Dialogs::Answer::Cancel: return false;
+    case Dialogs::Answer::Yes: break;
+    }
+    // A cancelled save dialog or a failed save keeps the program open with the rows.
+    run_command(ob, dialogs_, [this] { ob->save1Click(); });
+    return !ob->rows_changed();
 }
 
 void TForm1::FormClose() {

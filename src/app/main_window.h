@@ -58,9 +58,17 @@ public:
     // Puts both bars home; each bar that moves recomposes on its own.
     void set_sliders_home();
 
+    // Every text that status panel `panel` shows, with the widest numbers it takes.
+    [[nodiscard]] static QStringList status_texts(int panel);
+
     // Runs a command at the command boundary: errors go to the standard error box.
     bool command(const std::function<void()>& body);
 
+signals:
+    // The window is about to close for good, which ends the program.
+    void closing();
+
+public:
     [[nodiscard]] AppModel& model() { return model_; }
 
     [[nodiscard]] Dialogs& dialogs() { return dialogs_; }
@@ -134,12 +142,20 @@ protected:
     // Wheel turns anywhere over this window reach FormMouseWheelDown/Up.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void build_menus();
     void build_controls();
     void connect_handlers();
+    // Grows the controls, from their design sizes, to what their texts need.
+    void fit_to_texts();
+    void fit_status_bar();
+    // Whether the program may end: rows typed into the table and not saved are lost
+    // without a word otherwise, so it asks to save them first (Yes saves through the
+    // table's own save command, No ends, Cancel stays).
+    bool may_close();
     // Gathers wheel deltas into whole notches of 120, one handler call per notch.
     void wheel_turned(int delta, QPoint global_pos);
     // The viewer over the anaglyph view, for the 3D cursor; none without a profile.

@@ -1,12 +1,15 @@
 #include "app/monitor_window.h"
 
 #include "app/command.h"
+#include "app/control_size.h"
 #include "core/base/file_path.h"
 #include "core/files/calibration.h"
 
 #include <QCloseEvent>
 #include <QFile>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -15,6 +18,13 @@
 #include <climits>
 
 namespace derovar {
+
+namespace {
+// The label stands 16 pixels right of the line's start, and the line has 81 pixels
+// before "autodetect", as the design has them.
+constexpr int kLabelIndent = 16;
+constexpr int kLineColumnWidth = 81;
+}  // namespace
 
 int spin_value(const QSpinBox* box) {
     bool ok = false;
@@ -27,24 +37,22 @@ bool spin_empty(const QSpinBox* box) { return box->cleanText().isEmpty(); }
 Tf_monitor::Tf_monitor(AppModel& model, Dialogs& dialogs) : QWidget(nullptr), model_(model), dialogs_(dialogs) {
     setObjectName(QStringLiteral("Tf_monitor"));
     setWindowTitle(QStringLiteral("установки монитора"));
-    QFont f = font();
-    f.setPointSize(8);
-    setFont(f);
-    setFixedSize(264, 89);
     move(528, 72);
 
     se_ppi = new QSpinBox(this);
     se_ppi->setObjectName(QStringLiteral("se_ppi"));
-    se_ppi->setGeometry(0, 16, 105, 22);
+    se_ppi->setMinimumSize(105, 22);
     // A scale is a count of pixels: a negative entry would be stored as a number the
     // file reader refuses, so the field takes none.
     se_ppi->setRange(0, INT_MAX);
     se_ppi->setValue(0);
     se_ppi->setToolTip(QStringLiteral("сколько пикселей в 1 см."));
 
+    // The line is measured with a ruler on the screen: it is drawn at its own length
+    // from the left of its column, outside the layout, whatever its length.
     S = new QFrame(this);
     S->setObjectName(QStringLiteral("S"));
-    S->setGeometry(112, 32, 84, 1);
+    S->resize(84, 1);
     S->setAutoFillBackground(true);
     QPalette p = S->palette();
     p.setColor(QPalette::Window, Qt::black);
@@ -52,22 +60,58 @@ Tf_monitor::Tf_monitor(AppModel& model, Dialogs& dialogs) : QWidget(nullptr), mo
 
     Label1 = new QLabel(QStringLiteral("длина этой линии- 1см."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(128, 8, 118, 13);
+    Label1->setIndent(kLabelIndent);
 
     b_auto = new QPushButton(QStringLiteral("autodetect"), this);
     b_auto->setObjectName(QStringLiteral("b_auto"));
-    b_auto->setGeometry(200, 22, 57, 19);
     // Its hint is kept but not shown as a tooltip.
     b_auto->setStatusTip(QStringLiteral("попытаться установить автоматически"));
 
     b_exits = new QPushButton(QStringLiteral("save and exit"), this);
     b_exits->setObjectName(QStringLiteral("b_exits"));
-    b_exits->setGeometry(8, 48, 249, 25);
     b_exits->setToolTip(QStringLiteral("сохранить настройки монитора"));
+
+    // The number at the left; the label above the line's column and the button beside
+    // it; "save and exit" across the window below.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 8, 7, 16);
+    grid->setHorizontalSpacing(7);
+    grid->setVerticalSpacing(1);
+    grid->addWidget(se_ppi, 0, 0, 2, 1, Qt::AlignVCenter);
+    grid->addWidget(Label1, 0, 1, 1, 2);
+    grid->addWidget(b_auto, 1, 2);
+    grid->setColumnMinimumWidth(1, kLineColumnWidth);
+    grid->setColumnStretch(1, 1);
+    grid->setRowMinimumHeight(2, 6);
+    auto* exits = new QHBoxLayout;
+    exits->setContentsMargins(8, 0, 0, 0);
+    exits->addWidget(b_exits);
+    grid->addLayout(exits, 3, 0, 1, 3);
 
     connect(se_ppi, &QSpinBox::textChanged, this, [this] { run_command(this, dialogs_, [this] { se_ppiChange(); }); });
     connect(b_auto, &QPushButton::clicked, this, [this] { run_command(this, dialogs_, [this] { b_autoClick(); }); });
     connect(b_exits, &QPushButton::clicked, this, [this] { run_command(this, dialogs_, [this] { b_exitsClick(); }); });
+    fit_to_texts();
+}
+
+void Tf_monitor::fit_to_texts() {
+    Label1->setMinimumSize(at_least({kLabelIndent + 118, 13}, Label1));
+    b_auto->setFixedSize(at_least({57, 19}, b_auto));
+    b_exits->setMinimumSize(at_least({249, 25}, b_exits));
+    // The window is not resizable: the design's client area, or what the texts need.
+    setFixedSize(layout()->sizeHint().expandedTo(QSize(264, 89)));
+    place_line();
+}
+
+void Tf_monitor::place_line() {
+    // From the left of the label's column, level with the middle of "autodetect".
+    S->move(Label1->x(), b_auto->geometry().center().y());
+    S->raise();
+}
+
+void Tf_monitor::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fit_to_texts();
 }
 
 double Tf_monitor::ppi() const {
@@ -112,7 +156,10 @@ void Tf_monitor::FormClose() {
 
 bool Tf_monitor::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) run_command(this, dialogs_, [this] { FormActivate(); });
-    return QWidget::event(e);
+    const bool handled = QWidget::event(e);
+    // The layout has placed the controls by now (it sees these events first).
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Resize) place_line();
+    return handled;
 }
 
 void Tf_monitor::closeEvent(QCloseEvent* event) {

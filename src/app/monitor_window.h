@@ -50,8 +50,13 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Grows the label and buttons, from their design sizes, to what their texts need.
+    void fit_to_texts();
+    void place_line();
+
     AppModel& model_;
     Dialogs& dialogs_;
     QWidget* focus_window_ = nullptr;

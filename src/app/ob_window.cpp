@@ -1,6 +1,7 @@
 #include "app/ob_window.h"
 
 #include "app/command.h"
+#include "app/control_size.h"
 #include "app/dialogs.h"
 #include "core/base/date_time.h"
 #include "core/base/file_path.h"
@@ -17,9 +18,12 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStylePainter>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <bit>
@@ -27,10 +31,11 @@
 namespace derovar {
 
 namespace {
-// The design's client area below the menu bar; the controls keep their design places
-// and follow the edges they are anchored to.
+// The design's client area below the menu bar: the table's smallest start size. The
+// controls keep their design sizes as their smallest and grow where their texts need more.
 constexpr int kDesignWidth = 518;
 constexpr int kDesignHeight = 191;
+constexpr int kDesignGridHeight = 119;
 constexpr int kColumnWidth = 44;
 constexpr int kRowHeight = 20;
 // A time stamp cell shown from a stored record keeps that record's time (its bits)
@@ -40,31 +45,11 @@ constexpr int kStoredTimeRole = Qt::UserRole;
 const QString kFilter = QStringLiteral("объекты|*.obj_i");
 const QString kObjFilter = QStringLiteral("модели OBJ|*.obj|all|*.*");
 
-class CentralArea : public QWidget {
-public:
-    explicit CentralArea(Tob* form) : QWidget(form), form_(form) {}
-
-protected:
-    void resizeEvent(QResizeEvent* /*event*/) override {
-        if (form_->sg == nullptr) return;
-        const int dw = width() - kDesignWidth;
-        const int dh = height() - kDesignHeight;
-        form_->b_a_row->setGeometry(8, 0, 484 + dw, 17);
-        form_->sg->setGeometry(8, 16, 484 + dw, 119 + dh);
-        form_->b_d_row->setGeometry(8, 134 + dh, 484 + dw, 17);
-        form_->Button1->setGeometry(8, 158 + dh, 484 + dw, 25);
-        form_->FormResize();
-    }
-
-private:
-    Tob* form_;
-};
-
 // Paints the title of the fixed column into the grid's top-left corner, which Qt
 // leaves as a blank button.
 class CornerTitle : public QObject {
 public:
-    CornerTitle(QObject* parent, const QString* title) : QObject(parent), title_(title) {}
+    using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -75,14 +60,20 @@ protected:
         option.initFrom(button);
         option.rect = button->rect();
         option.position = QStyleOptionHeader::OnlyOneSection;
-        option.text = *title_;
+        option.text = button->text();
         painter.drawControl(QStyle::CE_Header, option);
         return true;
     }
-
-private:
-    const QString* title_;
 };
+
+// What a header section needs to show `text` whole, with the style's margins.
+QSize header_section_size(const QHeaderView* header, const QString& text) {
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.orientation = header->orientation();
+    option.text = text;
+    return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
+}
 
 QAction* add_item(QMenu* menu, const char* name, const QString& caption) {
     QAction* a = menu->addAction(caption);
@@ -104,15 +95,14 @@ Tob::Tob(AppModel& model, Dialogs& dialogs, QWidget* main_window)
     setWindowTitle(QStringLiteral("объекты"));
     // A title bar without a system menu and without buttons.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    QFont f = font();
-    f.setPointSize(8);
-    setFont(f);
     build_menus();
     build_controls();
     connect_handlers();
-    resize(kDesignWidth, kDesignHeight + menuBar()->sizeHint().height());
-    move(18, 129);
     run_command(this, dialogs_, [this] { FormCreate(); });
+    mark_unchanged();
+    fit_to_texts();
+    resize(start_size());
+    move(18, 129);
 }
 
 void Tob::build_menus() {
@@ -139,7 +129,7 @@ void Tob::build_menus() {
 }
 
 void Tob::build_controls() {
-    auto* central = new CentralArea(this);
+    auto* central = new QWidget(this);
     setCentralWidget(central);
     b_a_row = make_button(central, "b_a_row", QStringLiteral("next row"), QStringLiteral("новая строка"));
     b_d_row =
@@ -168,9 +158,64 @@ void Tob::build_controls() {
     rows->setFixedWidth(kColumnWidth);
     rows->setTextElideMode(Qt::ElideRight);
     for (int c = 1; c < kTableColumns; ++c) sg->setHorizontalHeaderItem(c - 1, new QTableWidgetItem());
-    if (auto* corner = sg->findChild<QAbstractButton*>())
-        corner->installEventFilter(new CornerTitle(sg, &corner_title_));
+    if (auto* corner = sg->findChild<QAbstractButton*>()) corner->installEventFilter(new CornerTitle(sg));
+    sg->installEventFilter(this);  // FormResize on every change of the grid's size
+    // The scroll bar for the rows is always there, so that the columns, sized to the
+    // width beside it, never reach under it when rows are added.
+    sg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     set_row_count(2);
+
+    // The buttons above and below the grid span the window; the grid takes what the
+    // window gains in height.
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(8, 0, 26, 8);
+    layout->setSpacing(0);
+    layout->addWidget(b_a_row);
+    layout->addWidget(sg, 1);
+    layout->addWidget(b_d_row);
+    layout->addSpacing(7);
+    layout->addWidget(Button1);
+}
+
+void Tob::fit_to_texts() {
+    for (QPushButton* b : {b_a_row, b_d_row}) b->setMinimumSize(at_least({0, 17}, b));
+    Button1->setMinimumSize(at_least({0, 25}, Button1));
+    // Rows as high as the design's or as their time stamps need.
+    const int row_height =
+        std::max(kRowHeight, header_section_size(sg->verticalHeader(), QStringLiteral("0")).height());
+    sg->verticalHeader()->setDefaultSectionSize(row_height);
+    FormResize();
+}
+
+QSize Tob::start_size() const {
+    // The grid wide enough for every column's title and every time stamp beside the
+    // vertical scroll bar, and of the design's height; the window around it.
+    int columns = 2 * sg->frameWidth() + sg->verticalScrollBar()->sizeHint().width();
+    for (const int need : column_needs()) columns += need;
+    const QMargins m = centralWidget()->layout()->contentsMargins();
+    const int width = std::max(kDesignWidth, m.left() + columns + m.right());
+    const int height =
+        std::max(kDesignHeight, m.top() + b_a_row->minimumHeight() + kDesignGridHeight + b_d_row->minimumHeight() + 7 +
+                                    Button1->minimumHeight() + m.bottom());
+    return {width, height + menuBar()->sizeHint().height()};
+}
+
+std::array<int, kTableColumns> Tob::column_needs() const {
+    std::array<int, kTableColumns> needs{};
+    // The fixed column shows the time stamps under the corner's title. Every column is
+    // at least as wide as the design's, which shows a typed "-100" whole.
+    const QHeaderView* stamps = sg->verticalHeader();
+    needs[0] = std::max(kColumnWidth, header_section_size(sg->horizontalHeader(), corner_title_).width());
+    for (int r = 0; r < sg->rowCount(); ++r)
+        if (const QTableWidgetItem* item = sg->verticalHeaderItem(r))
+            needs[0] = std::max(needs[0], header_section_size(stamps, item->text()).width());
+    for (int c = 1; c < kTableColumns; ++c) {
+        const QTableWidgetItem* title = sg->horizontalHeaderItem(c - 1);
+        needs[static_cast<std::size_t>(c)] =
+            std::max(kColumnWidth,
+                     header_section_size(sg->horizontalHeader(), title != nullptr ? title->text() : QString()).width());
+    }
+    return needs;
 }
 
 void Tob::connect_handlers() {
@@ -222,7 +267,7 @@ void Tob::set_cell(int col, int row, const QString& text) {
     if (col < 0 || col >= kTableColumns || row < 0 || row >= row_count()) return;
     if (row == 0 && col == 0) {
         corner_title_ = text;
-        if (auto* corner = sg->findChild<QAbstractButton*>()) corner->update();
+        if (auto* corner = sg->findChild<QAbstractButton*>()) corner->setText(text);
         return;
     }
     QTableWidgetItem* item = nullptr;
@@ -247,6 +292,25 @@ void Tob::set_cell(int col, int row, const QString& text) {
 void Tob::set_row_cells(int row, const RowCells& cells) {
     for (int c = 0; c < kTableColumns; ++c) set_cell(c, row, cells[static_cast<std::size_t>(c)]);
 }
+
+QStringList Tob::rows_text() const {
+    QStringList rows;
+    for (int r = 1; r < row_count(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < kTableColumns; ++c) {
+            QString text = cell(c, r);
+            // "make" pads short cells with spaces, which changes nothing the row means.
+            while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+            cells << text;
+        }
+        rows << cells.join(QLatin1Char('\t'));
+    }
+    return rows;
+}
+
+void Tob::mark_unchanged() { unchanged_rows_ = rows_text(); }
+
+bool Tob::rows_changed() const { return rows_text() != unchanged_rows_; }
 
 void Tob::stamp_now(int row) { set_cell(0, row, date_time_text(QDateTime::currentDateTime(), QLocale())); }
 
@@ -335,7 +399,10 @@ void Tob::sgClick() {
     set_row_count(row + 1);
     clear_row(row);
     stamp_now(row);
-    sg->setCurrentCell(row - 1, std::max(sg->currentColumn(), 0));
+    // Typing goes on in the new row's "what item" cell, in sight.
+    sg->setCurrentCell(row - 1, 0);
+    sg->scrollTo(sg->model()->index(row - 1, 0));
+    sg->setFocus(Qt::OtherFocusReason);
 }
 
 void Tob::b_d_rowClick() {
@@ -361,6 +428,7 @@ void Tob::save1Click() {
     last_save_name_ = *name;
     make1Click();
     save_objects(model_.objects, native_path(*name));
+    mark_unchanged();
 }
 
 void Tob::load1Click() {
@@ -373,6 +441,7 @@ void Tob::load1Click() {
     }
     load_objects(model_.objects, native_path(*name));
     refresh1Click();
+    mark_unchanged();
 }
 
 void Tob::importobj1Click() {
@@ -404,10 +473,49 @@ void Tob::Button1Click() {
     make1Click();
 }
 
+std::vector<int> column_widths(int total, const std::vector<int>& needs) {
+    std::vector<int> widths(needs.size(), 0);
+    std::vector<bool> fixed(needs.size(), false);
+    int left = total;
+    auto open = static_cast<int>(needs.size());
+    // The widest needs first: while a column needs more than an equal share of what
+    // is left, it takes its need and the others share the rest.
+    for (bool changed = true; changed && open > 0;) {
+        changed = false;
+        const int share = left / open;
+        for (std::size_t i = 0; i < needs.size(); ++i)
+            if (!fixed[i] && needs[i] > share) {
+                fixed[i] = true;
+                widths[i] = needs[i];
+                left -= needs[i];
+                --open;
+                changed = true;
+            }
+    }
+    const int share = open > 0 ? std::max(left / open, 0) : 0;
+    for (std::size_t i = 0; i < needs.size(); ++i)
+        if (!fixed[i]) widths[i] = std::max(share, needs[i]);
+    return widths;
+}
+
 void Tob::FormResize() {
-    const int width = sg->width() / kTableColumns;
-    for (int c = 0; c < sg->columnCount(); ++c) sg->setColumnWidth(c, width);
-    sg->verticalHeader()->setFixedWidth(width);
+    // The columns share the grid's inner width equally, as far as their titles and
+    // the time stamps allow; a column whose text needs more gets what it needs.
+    const int total = sg->width() - 2 * sg->frameWidth() - sg->verticalScrollBar()->sizeHint().width();
+    const std::array<int, kTableColumns> needs = column_needs();
+    const std::vector<int> widths = column_widths(total, {needs.begin(), needs.end()});
+    sg->verticalHeader()->setFixedWidth(widths[0]);
+    for (int c = 1; c < kTableColumns; ++c) sg->setColumnWidth(c - 1, widths[static_cast<std::size_t>(c)]);
+}
+
+bool Tob::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sg && event->type() == QEvent::Resize) FormResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Tob::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fit_to_texts();
 }
 
 void Tob::closeEvent(QCloseEvent* event) {

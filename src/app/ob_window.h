@@ -11,7 +11,9 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QPushButton;
@@ -32,6 +34,10 @@ public:
     void set_row_count(int rows);
     [[nodiscard]] QString cell(int col, int row) const;
     void set_cell(int col, int row, const QString& text);
+
+    // Whether the rows differ from what they were right after the last load or save,
+    // or after start when neither happened: typed work that exiting would lose.
+    [[nodiscard]] bool rows_changed() const;
 
     // Handlers, named after their control and event. make1Click rebuilds `objects`
     // from the rows without any dialog and throws Error at the first bad cell.
@@ -71,14 +77,25 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void build_menus();
     void build_controls();
     void connect_handlers();
+    // Grows the buttons and rows, from their design sizes, to what their texts need.
+    void fit_to_texts();
+    // What each of the 11 columns needs to show its title (and, the fixed column, the
+    // time stamps) whole.
+    [[nodiscard]] std::array<int, kTableColumns> column_needs() const;
+    // The design's size, or wider where the columns need more.
+    [[nodiscard]] QSize start_size() const;
     void move_row(int from, int to);
     void stamp_now(int row);
     void set_row_cells(int row, const RowCells& cells);
+    [[nodiscard]] QStringList rows_text() const;
+    void mark_unchanged();
     // The stored time that row's time stamp cell still shows unchanged, if any.
     [[nodiscard]] std::optional<double> stored_time(int row) const;
 
@@ -90,6 +107,13 @@ private:
     QString last_save_name_;
     QString last_import_name_;
     QString last_export_name_;
+    QStringList unchanged_rows_;
 };
+
+// Widths of columns that share `total` pixels equally where their needs allow: a
+// column that needs more than an equal share of what the wider ones leave gets its
+// need, and the others share the rest equally (never less than their own needs). With
+// every need within total / n, each column gets total / n.
+[[nodiscard]] std::vector<int> column_widths(int total, const std::vector<int>& needs);
 
 }  // namespace derovar

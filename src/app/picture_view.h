@@ -11,7 +11,9 @@ namespace derovar {
 class PictureView : public QWidget {
     Q_OBJECT
 public:
-    explicit PictureView(const QString& name, QWidget* parent = nullptr);
+    // `preferred` is the size the view asks of its layout (none: no preference).
+    explicit PictureView(const QString& name, QWidget* parent = nullptr, QSize preferred = {});
+    [[nodiscard]] QSize sizeHint() const override { return preferred_; }
 
     [[nodiscard]] Raster& picture() { return picture_; }
     [[nodiscard]] const Raster& picture() const { return picture_; }
@@ -27,6 +29,7 @@ protected:
 
 private:
     Raster picture_;
+    QSize preferred_;
 };
 
 }  // namespace derovar

@@ -1,6 +1,7 @@
 #include "app/profile_window.h"
 
 #include "app/command.h"
+#include "app/control_size.h"
 #include "app/dialogs.h"
 #include "app/monitor_window.h"
 #include "core/base/errors.h"
@@ -12,9 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 #include <climits>
 
@@ -24,18 +27,16 @@ Tfm_set::Tfm_set(AppModel& model, Dialogs& dialogs, Tf_monitor* monitor)
     : QWidget(nullptr), model_(model), dialogs_(dialogs), monitor_(monitor) {
     setObjectName(QStringLiteral("Tfm_set"));
     setWindowTitle(QStringLiteral("настройки"));
-    QFont f = font();
-    f.setPointSize(8);
-    setFont(f);
-    setFixedSize(168, 310);
     move(319, 209);
 
+    // Each control is given its design rectangle: its size is the smallest it takes,
+    // the layout below keeps the design's order and gaps.
     auto button = [this](QWidget* parent, QPushButton*& b, const char* name, const QString& caption,
                          const QString& hint, QRect geometry, void (Tfm_set::*handler)()) {
         b = new QPushButton(caption, parent);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(hint);
-        b->setGeometry(geometry);
+        design_sizes_.emplace_back(b, geometry.size());
         connect(b, &QPushButton::clicked, this,
                 [this, handler] { run_command(this, dialogs_, [this, handler] { (this->*handler)(); }); });
     };
@@ -43,7 +44,7 @@ Tfm_set::Tfm_set(AppModel& model, Dialogs& dialogs, Tf_monitor* monitor)
         s = new QSpinBox(parent);
         s->setObjectName(QString::fromLatin1(name));
         s->setToolTip(hint);
-        s->setGeometry(geometry);
+        s->setMinimumSize(geometry.size());
         s->setRange(INT_MIN, INT_MAX);
         s->setValue(0);
     };
@@ -51,7 +52,7 @@ Tfm_set::Tfm_set(AppModel& model, Dialogs& dialogs, Tf_monitor* monitor)
     e1 = new QLineEdit(this);
     e1->setObjectName(QStringLiteral("e1"));
     e1->setToolTip(QStringLiteral("имя хозяина настроек"));
-    e1->setGeometry(6, 8, 155, 21);
+    e1->setMinimumSize(155, 21);
 
     button(this, Button3, "Button3", QStringLiteral("новое"), QStringLiteral("для регистрации нового пользователя"),
            {48, 34, 73, 25}, &Tfm_set::Button3Click);
@@ -68,7 +69,7 @@ Tfm_set::Tfm_set(AppModel& model, Dialogs& dialogs, Tf_monitor* monitor)
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::Panel);
     Panel1->setFrameShadow(QFrame::Raised);
-    Panel1->setGeometry(24, 128, 129, 137);
+    Panel1->setMinimumSize(129, 137);
     spin(Panel1, se_eye, "se_eye", QStringLiteral("расстояние между глазами(см.)"), {9, 8, 112, 22});
     spin(Panel1, se_monitor, "se_monitor", QStringLiteral("расстояние между плоскостью глаз и экраном(см.)"),
          {9, 30, 112, 22});
@@ -76,12 +77,68 @@ Tfm_set::Tfm_set(AppModel& model, Dialogs& dialogs, Tf_monitor* monitor)
     Ed_joke = new QLineEdit(Panel1);
     Ed_joke->setObjectName(QStringLiteral("Ed_joke"));
     Ed_joke->setToolTip(QStringLiteral("обман при перспективе"));
-    Ed_joke->setGeometry(8, 76, 111, 21);
+    Ed_joke->setMinimumSize(111, 21);
     button(Panel1, b_caliprate, "b_caliprate", QStringLiteral("монитор"), QStringLiteral("настройки, монитора"),
            {8, 104, 113, 25}, &Tfm_set::b_caliprateClick);
 
     button(this, B_s, "B_s", QStringLiteral("save and exit"), QStringLiteral("сохранить пользовательские настойки"),
            {5, 272, 156, 25}, &Tfm_set::B_sClick);
+
+    lay_out();
+    fit_to_texts();
+}
+
+void Tfm_set::lay_out() {
+    auto* fields = new QVBoxLayout(Panel1);
+    fields->setContentsMargins(8, 8, 8, 8);
+    fields->setSpacing(0);
+    for (QWidget* w : std::initializer_list<QWidget*>{se_eye, se_monitor, dvertival}) fields->addWidget(w);
+    fields->addSpacing(2);
+    fields->addWidget(Ed_joke);
+    fields->addSpacing(7);
+    fields->addWidget(b_caliprate);
+
+    auto* browse = new QHBoxLayout;
+    browse->setSpacing(3);
+    browse->addWidget(Button2);
+    browse->addWidget(Button5);
+    browse->addSpacing(1);
+    browse->addWidget(Button1);
+
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(1, 8, 2, 13);
+    form->setSpacing(5);
+    auto* name = new QHBoxLayout;
+    name->setContentsMargins(5, 0, 5, 0);
+    name->addWidget(e1);
+    form->addLayout(name);
+    form->addWidget(Button3, 0, Qt::AlignHCenter);
+    form->addLayout(browse);
+    form->addWidget(Button4, 0, Qt::AlignHCenter);
+    form->addSpacing(4);
+    form->addWidget(Panel1, 0, Qt::AlignHCenter);
+    form->addStretch(1);
+    auto* save = new QHBoxLayout;
+    save->setContentsMargins(4, 0, 5, 0);
+    save->addWidget(B_s);
+    form->addLayout(save);
+}
+
+void Tfm_set::fit_to_texts() {
+    for (const auto& [b, design] : design_sizes_) {
+        // The buttons that span their row grow in width with it; the others keep theirs.
+        if (b == B_s || b == b_caliprate)
+            b->setMinimumSize(at_least(design, b));
+        else
+            b->setFixedSize(at_least(design, b));
+    }
+    // The window is not resizable: the design's client area, or what the texts need.
+    setFixedSize(layout()->sizeHint().expandedTo(QSize(168, 310)));
+}
+
+void Tfm_set::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fit_to_texts();
 }
 
 void Tfm_set::load_profiles() {

@@ -4,7 +4,11 @@
 
 #include "app/app_model.h"
 
+#include <QSize>
 #include <QWidget>
+
+#include <utility>
+#include <vector>
 
 class QFrame;
 class QLineEdit;
@@ -59,8 +63,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void lay_out();
+    // Grows the buttons, from their design sizes, to what their captions need.
+    void fit_to_texts();
     void set_browsing_enabled(bool enabled);
     void focus_main_window();
 
@@ -71,6 +79,7 @@ private:
     // replace what was not read, so it asks first.
     bool users_file_unread_ = false;
     QWidget* main_window_ = nullptr;
+    std::vector<std::pair<QPushButton*, QSize>> design_sizes_;
 };
 
 }  // namespace derovar

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -124,4 +125,109 @@ TEST_F(MainWindow, HelpOpensAtItsContentsOrSaysItIsMissing) {
     const auto* browser = help->findChild<QTextBrowser*>(QStringLiteral("help_browser"));
     ASSERT_NE(browser, nullptr);
     EXPECT_FALSE(browser->toPlainText().isEmpty());
+}
+
+namespace {
+using support::PrintTo;
+
+struct ExitCase {
+    const char* desc;
+    bool by_menu;
+    Dialogs::Answer answer;
+    std::deque<std::optional<QString>> save_names;  // the table's save dialog; nullopt = cancelled
+    bool ends;
+    bool saved;
+};
+
+class ExitQuestion : public AppFixture, public testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitQuestion, TypedRowsAreSavedDroppedOrKeptAsAnswered) {
+    const ExitCase& c = GetParam();
+    start();
+    windows->ob->set_cell(1, 1, QStringLiteral("0"));
+    windows->ob->set_cell(2, 1, QStringLiteral("40"));
+    const QString scene = dir.path() + QStringLiteral("/typed.obj_i");
+    dialogs.yes_no_cancel_answers = {c.answer};
+    for (const auto& name : c.save_names) dialogs.file_answers.push_back(name ? dir.path() + *name : name);
+    if (c.by_menu)
+        find<QAction>("exit1")->trigger();
+    else
+        form().close();
+    ASSERT_TRUE(dialogs.yes_no_cancel_answers.empty());
+    EXPECT_EQ(form().isVisible(), !c.ends);
+    EXPECT_EQ(windows->ob->isVisible(), !c.ends);
+    EXPECT_EQ(QFileInfo(scene).size(), c.saved ? 32 : 0);
+    EXPECT_TRUE(dialogs.file_answers.empty());
+    EXPECT_TRUE(dialogs.errors().empty());
+    if (c.ends) return;
+    // Still running with the rows: the next close asks again.
+    dialogs.yes_no_cancel_answers = {Dialogs::Answer::No};
+    form().close();
+    EXPECT_FALSE(form().isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExitQuestion,
+    testing::Values(
+        ExitCase{"yes_saves_and_ends", false, Dialogs::Answer::Yes, {"/typed.obj_i"}, true, true},
+        ExitCase{"yes_with_the_save_dialog_cancelled_stays", false, Dialogs::Answer::Yes, {std::nullopt}, false, false},
+        ExitCase{"no_ends_without_saving", true, Dialogs::Answer::No, {}, true, false},
+        ExitCase{"cancel_stays", true, Dialogs::Answer::Cancel, {}, false, false}),
+    support::case_name);
+
+}  // namespace
+
+TEST_F(MainWindow, RowsAsLoadedSavedOrOnlyPaddedByMakeEndWithoutAQuestion) {
+    // An unscripted question fails the test.
+    install_data_file(QStringLiteral("default.obj_i"));
+    start();
+    windows->ob->make1Click();  // pads short cells with spaces: no change of the rows
+    form().close();
+    EXPECT_FALSE(form().isVisible());
+    windows.reset();
+
+    start();
+    windows->ob->set_cell(1, 1, QStringLiteral("7"));
+    dialogs.file_answers = {dir.path() + QStringLiteral("/saved.obj_i")};
+    windows->ob->save1Click();
+    form().close();
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_TRUE(dialogs.errors().empty());
+}
+
+TEST_F(MainWindow, HelpGoesBackForwardAndToItsContents) {
+    install_data_file(QStringLiteral("help/index.html"));
+    start();
+    find<QAction>("help2")->trigger();
+    auto* help = form().findChild<HelpWindow*>(QStringLiteral("help"));
+    ASSERT_NE(help, nullptr);
+    auto* browser = help->findChild<QTextBrowser*>(QStringLiteral("help_browser"));
+    auto* back = help->findChild<QPushButton*>(QStringLiteral("help_back"));
+    auto* forward = help->findChild<QPushButton*>(QStringLiteral("help_forward"));
+    auto* contents = help->findChild<QPushButton*>(QStringLiteral("help_contents"));
+    ASSERT_TRUE(browser != nullptr && back != nullptr && forward != nullptr && contents != nullptr);
+    const auto place = [&] { return browser->source().fragment(); };
+    const auto follow = [&](const QString& anchor) {  // as a click on a link does
+        QUrl url = browser->source();
+        url.setFragment(anchor);
+        browser->setSource(url);
+    };
+
+    EXPECT_EQ(place(), QStringLiteral("contents"));
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_FALSE(forward->isEnabled());
+    follow(QStringLiteral("cursor"));
+    follow(QStringLiteral("files"));
+    back->click();
+    EXPECT_EQ(place(), QStringLiteral("cursor"));
+    ASSERT_TRUE(forward->isEnabled());
+    forward->click();
+    EXPECT_EQ(place(), QStringLiteral("files"));
+    EXPECT_FALSE(forward->isEnabled());
+    contents->click();
+    EXPECT_EQ(place(), QStringLiteral("contents"));
+    QTest::keyClick(browser, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(place(), QStringLiteral("files"));
+    QTest::keyClick(browser, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(place(), QStringLiteral("contents"));
 }

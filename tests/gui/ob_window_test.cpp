@@ -76,8 +76,9 @@ TEST_F(ObjectTable, StartsWithTitlesAndOneStampedRowThatMakesAnUnnamedPoint) {
     for (int c = 0; c < 11; ++c) EXPECT_EQ(ob().cell(c, 0), titles[c]);
     const double now = ole_date(QDateTime::currentDateTime());
     EXPECT_NEAR(stamp_of(1), now, 2.0 / 86400);
-    EXPECT_EQ(ob().sg->horizontalHeader()->sectionSize(0), 44);
-    EXPECT_EQ(ob().sg->verticalHeader()->sectionSize(0), 20);
+    // The design's sizes are the smallest; titles that need more get more.
+    EXPECT_GE(ob().sg->horizontalHeader()->sectionSize(0), 44);
+    EXPECT_GE(ob().sg->verticalHeader()->sectionSize(0), 20);
 
     model.objects.assign(5, r_object{});
     trigger("make1");
@@ -313,13 +314,64 @@ TEST_F(ObjectTable, DraggingARowByItsFixedCellReordersTheScene) {
     EXPECT_EQ(model.objects[2].x1, 2);
 }
 
-TEST_F(ObjectTable, ResizingGivesEveryColumnAnEqualShare) {
+TEST_F(ObjectTable, ResizingSharesTheWidthEquallyAsFarAsTheTitlesAllow) {
     start();
     ob().sg->setColumnWidth(3, 150);
-    ob().resize(800, 400);
+    ob().resize(1200, 400);
     QApplication::sendPostedEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ob().sg->width() > 484; }));
-    const int share = ob().sg->width() / 11;
-    for (int c = 0; c < 10; ++c) EXPECT_EQ(ob().sg->columnWidth(c), share) << c;
-    EXPECT_EQ(ob().sg->verticalHeader()->width(), share);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ob().sg->width() > 1000; }));
+    // The time stamps need more than a share; the ten columns beside them share the rest,
+    // the width set by the user lost.
+    const int stamps = ob().sg->verticalHeader()->width();
+    const int inner = ob().sg->viewport()->width() + stamps;
+    const int share = ob().sg->columnWidth(0);
+    for (int c = 1; c < 10; ++c) EXPECT_EQ(ob().sg->columnWidth(c), share) << c;
+    EXPECT_GE(stamps, share);
+    EXPECT_LE(stamps + 10 * share, inner);
+    EXPECT_GT(stamps + 10 * share, inner - 11);
+}
+
+namespace {
+struct ColumnCase {
+    const char* desc;
+    int total;
+    std::vector<int> needs;
+    std::vector<int> widths;
+};
+using support::PrintTo;
+}  // namespace
+
+class ColumnWidths : public testing::TestWithParam<ColumnCase> {};
+
+TEST_P(ColumnWidths, ShareTheTotalEquallyUnlessATextNeedsMore) {
+    EXPECT_EQ(column_widths(GetParam().total, GetParam().needs), GetParam().widths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ColumnWidths,
+    testing::Values(ColumnCase{"equal_truncated_shares", 113, std::vector<int>(11, 5), std::vector<int>(11, 10)},
+                    ColumnCase{
+                        "a_wide_title_takes_its_need", 100, {40, 5, 5, 5, 5, 5, 5}, {40, 10, 10, 10, 10, 10, 10}},
+                    ColumnCase{"a_need_above_the_share_left_over", 100, {50, 14, 4, 4, 4}, {50, 14, 12, 12, 12}},
+                    ColumnCase{"too_narrow_for_all_every_column_its_need", 20, {10, 10, 10}, {10, 10, 10}}),
+    support::case_name);
+TEST_F(ObjectTable, NextRowTakesTheTypingIntoTheNewRowsWhatItemCellInSight) {
+    start();
+    for (int i = 0; i < 12; ++i) ob().b_a_row->click();  // more rows than the grid shows
+    QApplication::setActiveWindow(&ob());
+    QTest::mouseClick(ob().b_a_row, Qt::LeftButton);  // the button takes the focus
+    for (const QChar ch : QStringLiteral("0\t40\t60\t")) {
+        QWidget* typing_into = QApplication::focusWidget();
+        ASSERT_NE(typing_into, nullptr);
+        if (ch == QLatin1Char('\t'))
+            QTest::keyClick(typing_into, Qt::Key_Tab);
+        else
+            QTest::keyClicks(typing_into, QString(ch));
+    }
+    const int row = ob().row_count() - 1;
+    EXPECT_EQ(ob().cell(1, row), QStringLiteral("0"));
+    EXPECT_EQ(ob().cell(2, row), QStringLiteral("40"));
+    EXPECT_EQ(ob().cell(3, row), QStringLiteral("60"));
+    const QRect new_row = ob().sg->visualRect(ob().sg->model()->index(row - 1, 0));
+    EXPECT_TRUE(ob().sg->viewport()->rect().contains(new_row));
 }

@@ -297,3 +297,21 @@ TEST_F(PictureFiles, SavingBeforeAnythingWasDrawnSaysThePictureIsEmpty) {
 }
 
 }  // namespace
+
+TEST_F(PictureFiles, PicturesForTabsNeverShownTakeTheSizeTheTabsReallyHave) {
+    // Tab 1 shown once at the start size, then the window grows while tab 0 shows; the
+    // other tabs have never been shown at all.
+    auto* pc = find<QTabWidget>("Pc");
+    pc->setCurrentIndex(1);
+    pc->setCurrentIndex(0);
+    form().resize(form().width() + 120, form().height() + 70);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pc->currentWidget()->width() > 345 + 100; }));
+    const QSize shown = pc->currentWidget()->size();
+
+    dialogs.file_answers = {std::nullopt, std::nullopt};
+    dialogs.yes_no_answers = {false};
+    trigger("N3");
+    for (const char* view : {"I_l", "I_r", "i_pl"})
+        EXPECT_EQ(QSize(picture(view).width(), picture(view).height()), shown) << view;
+    for (int tab = 1; tab < 4; ++tab) EXPECT_EQ(page_size(tab), shown) << tab;
+}

@@ -38,6 +38,7 @@ protected:
     // Creates the windows and shows the main window (FormShow runs).
     void start() {
         model.data_dir = dir.path();
+        model.settings_file = dir.path() + QStringLiteral("/window-places.conf");
         windows = std::make_unique<derovar::AppWindows>(model, dialogs);
         windows->show_main();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(windows->main.get()));

@@ -23,6 +23,7 @@ public:
 
     std::deque<std::optional<QString>> file_answers;  // nullopt = cancelled
     std::deque<bool> yes_no_answers;
+    std::deque<Answer> yes_no_cancel_answers;
     std::vector<Shown> shown;
 
     std::optional<QString> open_file(QWidget*, const FileRequest& r) override { return file("open", r); }
@@ -35,6 +36,16 @@ public:
         }
         const bool a = yes_no_answers.front();
         yes_no_answers.pop_front();
+        return a;
+    }
+    Answer ask_yes_no_cancel(QWidget*, const QString& text, const QString& caption) override {
+        shown.push_back({"question", text, caption, Icon::Question, {}});
+        if (yes_no_cancel_answers.empty()) {
+            ADD_FAILURE() << "unscripted question: " << text.toStdString();
+            return Answer::Cancel;
+        }
+        const Answer a = yes_no_cancel_answers.front();
+        yes_no_cancel_answers.pop_front();
         return a;
     }
     void message(QWidget*, const QString& text, const QString& caption, Icon icon) override {

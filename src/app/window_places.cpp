@@ -1,0 +1,133 @@
+#include "app/window_places.h"
+
+#include <QScreen>
+#include <QSettings>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace derovar {
+
+namespace {
+using Places = std::array<QRect, kWindowSlots>;
+using Frames = std::array<QSize, kWindowSlots>;
+
+// What the window manager is likely to add around a window not shown yet, whose frame
+// is still unknown: a title bar and thin borders.
+constexpr QMargins kLikelyDecoration(4, 30, 4, 4);
+
+QRect at(int x, int y, QSize size) { return {QPoint(x, y), size}; }
+
+// The places moved so that their bounding box has its centre at `centre`.
+Places centred(Places places, QPoint centre) {
+    QRect box;
+    for (const QRect& r : places) box |= r;
+    QRect moved = box;
+    moved.moveCenter(centre);
+    for (QRect& r : places) r.translate(moved.topLeft() - box.topLeft());
+    return places;
+}
+
+// The main window in the centre, the calibration window at its right with the profile
+// window below that; the table at its left.
+Places main_in_the_centre(QRect area, const Frames& f, int gap) {
+    Places p;
+    p[kMainWindow] = at(0, 0, f[kMainWindow]);
+    p[kMainWindow].moveCenter(area.center());
+    const QRect& m = p[kMainWindow];
+    p[kTableWindow] = at(m.left() - gap - f[kTableWindow].width(), m.top(), f[kTableWindow]);
+    p[kMonitorWindow] = at(m.right() + 1 + gap, m.top(), f[kMonitorWindow]);
+    p[kProfileWindow] = at(m.right() + 1 + gap, p[kMonitorWindow].bottom() + 1 + gap, f[kProfileWindow]);
+    return p;
+}
+
+// The same with the table below the main window, flush with its right edge: a wider
+// table reaches out to the left, away from the column of the two small windows.
+Places main_in_the_centre_table_below(QRect area, const Frames& f, int gap) {
+    Places p = main_in_the_centre(area, f, gap);
+    p[kTableWindow].moveTopRight(QPoint(p[kMainWindow].right(), p[kMainWindow].bottom() + 1 + gap));
+    return p;
+}
+
+Places in_three_columns(QRect area, const Frames& f, int gap) {
+    Places p;
+    p[kTableWindow] = at(0, 0, f[kTableWindow]);
+    p[kMonitorWindow] = at(0, f[kTableWindow].height() + gap, f[kMonitorWindow]);
+    const int first = std::max(f[kTableWindow].width(), f[kMonitorWindow].width());
+    p[kMainWindow] = at(first + gap, 0, f[kMainWindow]);
+    p[kProfileWindow] = at(first + gap + f[kMainWindow].width() + gap, 0, f[kProfileWindow]);
+    return centred(p, area.center());
+}
+
+Places table_below(QRect area, const Frames& f, int gap) {
+    Places p;
+    p[kMainWindow] = at(0, 0, f[kMainWindow]);
+    p[kMonitorWindow] = at(f[kMainWindow].width() + gap, 0, f[kMonitorWindow]);
+    p[kProfileWindow] = at(f[kMainWindow].width() + gap, f[kMonitorWindow].height() + gap, f[kProfileWindow]);
+    const int first_row = std::max(f[kMainWindow].height(), p[kProfileWindow].bottom() + 1);
+    p[kTableWindow] = at(0, first_row + gap, f[kTableWindow]);
+    return centred(p, area.center());
+}
+
+bool inside(const Places& places, QRect area) {
+    return std::all_of(places.begin(), places.end(), [&](const QRect& r) { return area.contains(r); });
+}
+
+QString key(const QWidget* window) { return QStringLiteral("windows/") + window->objectName(); }
+}  // namespace
+
+Places start_places(QRect area, const Frames& frames, int gap) {
+    for (auto arrangement : {main_in_the_centre, main_in_the_centre_table_below, in_three_columns, table_below}) {
+        const Places p = arrangement(area, frames, gap);
+        if (inside(p, area)) return p;
+    }
+    // Nothing fits: the last group from the area's top-left corner, each window then
+    // pulled into the area as far as it goes.
+    Places p = table_below(area, frames, gap);
+    QRect box;
+    for (const QRect& r : p) box |= r;
+    for (QRect& r : p) {
+        r.translate(area.topLeft() - box.topLeft());
+        r.moveRight(std::min(r.right(), area.right()));
+        r.moveBottom(std::min(r.bottom(), area.bottom()));
+        r.moveLeft(std::max(r.left(), area.left()));
+        r.moveTop(std::max(r.top(), area.top()));
+    }
+    return p;
+}
+
+std::unique_ptr<QSettings> WindowPlaces::open() const {
+    if (!settings_file_.isEmpty()) return std::make_unique<QSettings>(settings_file_, QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Derovar"),
+                                       QStringLiteral("Derovar"));
+}
+
+bool WindowPlaces::restore(const std::array<QWidget*, kWindowSlots>& windows) const {
+    const auto settings = open();
+    for (const QWidget* w : windows)
+        if (!settings->contains(key(w))) return false;
+    for (QWidget* w : windows) w->restoreGeometry(settings->value(key(w)).toByteArray());
+    return true;
+}
+
+void WindowPlaces::arrange(const std::array<QWidget*, kWindowSlots>& windows) {
+    const QScreen* screen = windows[kMainWindow]->screen();
+    if (screen == nullptr) return;
+    Frames frames;
+    for (int i = 0; i < kWindowSlots; ++i) {
+        const QWidget* w = windows[static_cast<std::size_t>(i)];
+        // A frame the window manager has not drawn yet is only guessed.
+        const QSize frame = w->frameGeometry().size();
+        frames[static_cast<std::size_t>(i)] = frame != w->size() ? frame : w->size().grownBy(kLikelyDecoration);
+    }
+    const Places places = start_places(screen->availableGeometry(), frames, 8);
+    for (int i = 0; i < kWindowSlots; ++i)
+        windows[static_cast<std::size_t>(i)]->move(places[static_cast<std::size_t>(i)].topLeft());
+}
+
+void WindowPlaces::save(const std::array<QWidget*, kWindowSlots>& windows) const {
+    const auto settings = open();
+    for (const QWidget* w : windows) settings->setValue(key(w), w->saveGeometry());
+}
+
+}  // namespace derovar
