@@ -41,6 +41,8 @@ for t in "${targets[@]}"; do
     calibration_text_fuzz) seeds=("$root/fuzz/seeds/calibration"); limits+=(-dict="$root/fuzz/calibration.dict") ;;
     picture_fuzz) seeds=("$testdata/bmpsuite/g" "$testdata/bmpsuite/q" "$testdata/bmpsuite/b")
                   limits=(-timeout=30 -rss_limit_mb=2048 -max_len=300000) ;;
+    mpo_fuzz) seeds=("$root/fuzz/seeds/mpo")
+              limits=(-timeout=30 -rss_limit_mb=2048 -max_len=65536) ;;
     render_fuzz) seeds=("$root/fuzz/seeds/render" "$root/fuzz/seeds/scene")
                  # Every scene of up to 100 rows renders in under 2 s and 500 MB in a
                  # release build; this build's sanitizers and comparison tracing make

@@ -4,6 +4,7 @@
 #include "core/base/unique_fd.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -11,14 +12,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace derovar {
 
 namespace {
-void write_all(int fd, const Bytes& bytes, const std::string& path) {
+void write_all(int fd, const std::uint8_t* data, std::size_t size, const std::string& path) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             errors::throw_errno(errno, path);
@@ -109,12 +111,17 @@ void prepare_process_for_saves() {
     }
 }
 
-Bytes read_file(const std::string& path) {
-    const UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+namespace {
+// Opens `path` for reading and tells what it is; a folder is refused.
+UniqueFd open_for_reading(const std::string& path, struct stat& st) {
+    UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!f.valid()) errors::throw_errno(errno, path);
-    struct stat st {};
     if (::fstat(f.get(), &st) != 0) errors::throw_errno(errno, path);
     if (S_ISDIR(st.st_mode)) throw Error(errors::access_denied);
+    return f;
+}
+
+Bytes read_open_file(const UniqueFd& f, const struct stat& st, const std::string& path) {
     // A regular file is read into a buffer of its size at once: growing a vector
     // chunk by chunk would copy a large picture file several times over. Whatever
     // follows (a file that grew meanwhile, or one whose size is not known) is
@@ -149,8 +156,54 @@ Bytes read_file(const std::string& path) {
     }
     return out;
 }
+}  // namespace
 
-void write_file_atomically(const std::string& path_in, const Bytes& bytes) {
+Bytes read_file(const std::string& path) {
+    struct stat st {};
+    const UniqueFd f = open_for_reading(path, st);
+    return read_open_file(f, st, path);
+}
+
+FileBytes::~FileBytes() {
+    if (map_ != nullptr) ::munmap(const_cast<std::uint8_t*>(map_), map_size_);
+}
+
+FileBytes::FileBytes(FileBytes&& other) noexcept
+    : map_(std::exchange(other.map_, nullptr)),
+      map_size_(std::exchange(other.map_size_, 0)),
+      read_(std::move(other.read_)) {}
+
+FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
+    std::swap(map_, other.map_);
+    std::swap(map_size_, other.map_size_);
+    std::swap(read_, other.read_);
+    return *this;
+}
+
+FileBytes map_file(const std::string& path) {
+    struct stat st {};
+    const UniqueFd f = open_for_reading(path, st);
+    FileBytes out;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        // MAP_POPULATE maps every page in one call, not one fault per page.
+        void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, f.get(), 0);
+        if (p != MAP_FAILED) {
+            out.map_ = static_cast<const std::uint8_t*>(p);
+            out.map_size_ = size;
+            return out;
+        }
+    }
+    // Not mappable (a pipe, a device, a file system without mappings): read it.
+    out.read_ = read_open_file(f, st, path);
+    return out;
+}
+
+void write_file_atomically(const std::string& path, const Bytes& bytes) {
+    write_file_atomically(path, bytes.data(), bytes.size());
+}
+
+void write_file_atomically(const std::string& path_in, const std::uint8_t* data, std::size_t size) {
     if (path_in.empty()) throw Error(errors::invalid_filename);
     std::string path = path_in;
 
@@ -170,7 +223,7 @@ void write_file_atomically(const std::string& path_in, const Bytes& bytes) {
     if (exists && st.st_mode != 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
         const UniqueFd f(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
         if (!f.valid()) errors::throw_errno(errno, path);
-        write_all(f.get(), bytes, path);
+        write_all(f.get(), data, size, path);
         return;
     }
 
@@ -179,7 +232,7 @@ void write_file_atomically(const std::string& path_in, const Bytes& bytes) {
     TemporaryFile temporary(dir);
     UniqueFd& f = temporary.fd();
     if (!f.valid()) errors::throw_errno(errno, path);
-    write_all(f.get(), bytes, path);
+    write_all(f.get(), data, size, path);
     if (::fsync(f.get()) != 0 && errno != EINVAL) errors::throw_errno(errno, path);
     if (exists && S_ISREG(st.st_mode)) {
         // The replacement keeps the owner and the mode of the file it replaces. Only

@@ -4,47 +4,26 @@
 
 namespace derovar {
 
-Raster recompose(const Raster& left, const Raster& right, int dx, int dy) {
-    const int w = right.width();
-    const int h = right.height();
-    Raster out(w, h);
-    if (out.empty()) return out;
-
-    // Columns x whose source x - dx lies inside the right picture: [cov_begin, cov_end).
-    // 64-bit so that shifts far beyond the picture cannot overflow.
-    const long long cb = std::clamp<long long>(dx, 0, w);
-    const long long ce = std::clamp<long long>(static_cast<long long>(w) + dx, 0, w);
-    const int cov_begin = static_cast<int>(cb);
-    const int cov_end = static_cast<int>(std::max(cb, ce));
-    const int left_w = std::min(left.width(), w);
-
-    constexpr std::uint32_t kCyan = Raster::kOpaque | kAqua;
-    for (int y = 0; y < h; ++y) {
-        std::uint32_t* d = out.row(y);
-        const long long sy = static_cast<long long>(y) - dy;
-        if (sy >= 0 && sy < h && cov_begin < cov_end) {
-            const std::uint32_t* s = right.row(static_cast<int>(sy));
-            std::fill(d, d + cov_begin, kCyan);
-            for (int x = cov_begin; x < cov_end; ++x) d[x] = Raster::kOpaque | (s[x - dx] & kAqua);
-            std::fill(d + cov_end, d + w, kCyan);
-        } else {
-            std::fill(d, d + w, kCyan);
-        }
-        if (y < left.height()) {
-            const std::uint32_t* l = left.row(y);
-            for (int x = 0; x < left_w; ++x) d[x] |= l[x] & kRed;
-            for (int x = left_w; x < w; ++x) d[x] |= kRed;
-        } else {
-            for (int x = 0; x < w; ++x) d[x] |= kRed;
-        }
-    }
-    return out;
+Raster recompose(const Raster& left, const Raster& right, int dx, int dy, WornGlasses glasses, Method method) {
+    return compose(rows_of(left), rows_of(right),
+                   {.glasses = glasses, .method = method, .layout = Layout::Anaglyph, .dx = dx, .dy = dy});
 }
 
 Raster split_eye(const Raster& anaglyph, Eye eye, const std::function<void(int)>& column_done) {
+    return split_eye(anaglyph, eye, WornGlasses{}, column_done);
+}
+
+Raster split_eye(const Raster& anaglyph, Eye eye, WornGlasses glasses, const std::function<void(int)>& column_done) {
     const int w = anaglyph.width();
     const int h = anaglyph.height();
     Raster out(w, h);
+    const std::uint32_t mask = glasses.mask(eye);
+    // The channels' bytes, and whether there are two of them to average.
+    int shifts[2] = {0, 0};
+    int count = 0;
+    for (int shift = 0; shift < 24 && count < 2; shift += 8)
+        if ((mask >> shift) & 0xFFu) shifts[count++] = shift;
+    const int s0 = shifts[0], s1 = count == 2 ? shifts[1] : shifts[0];
     // Walking a picture column by column jumps a whole row per pixel, which on a
     // large picture misses the cache and the TLB at every step. Wide strips of
     // columns, row by row inside a strip, read memory in order while the caller
@@ -55,14 +34,9 @@ Raster split_eye(const Raster& anaglyph, Eye eye, const std::function<void(int)>
         for (int y = 0; y < h; ++y) {
             const std::uint32_t* s = anaglyph.row(y);
             std::uint32_t* d = out.row(y);
-            if (eye == Eye::Left) {
-                for (int x = x0; x < x1; ++x) d[x] = Raster::kOpaque | ((s[x] & 0xFFu) * 0x010101u);
-            } else {
-                for (int x = x0; x < x1; ++x) {
-                    const std::uint32_t v = (((s[x] >> 8) & 0xFFu) + ((s[x] >> 16) & 0xFFu)) / 2;
-                    d[x] = Raster::kOpaque | (v * 0x010101u);
-                }
-            }
+            // With one channel both terms are that channel and the mean is itself.
+            for (int x = x0; x < x1; ++x)
+                d[x] = Raster::kOpaque | grey((((s[x] >> s0) & 0xFFu) + ((s[x] >> s1) & 0xFFu)) / 2);
         }
         if (column_done)
             for (int x = x0; x < x1; ++x) column_done(x);

@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <tuple>
 
 using namespace derovar;
+using namespace std::string_literals;
 
 namespace {
 
@@ -280,6 +282,81 @@ TEST(BmpRead, TinyFileAnnouncingAHugePictureIsRefused) {
     file.insert(file.end(), std::begin(rle), std::end(rle));
     put(2, static_cast<std::uint32_t>(file.size()), 4);
     EXPECT_EQ(error_text([&] { (void)decode_picture(file); }), errors::bitmap_not_valid);
+}
+
+}  // namespace
+
+namespace {
+
+struct FormatCase {
+    const char* desc;
+    const char* name;
+    PictureFormat format;
+};
+
+class FormatByExtension : public testing::TestWithParam<FormatCase> {};
+
+// A save under the name writes the format the extension asks for, and the file
+// reads back: exactly where the format is lossless, closely where it is not.
+TEST_P(FormatByExtension, ChoosesTheFormatAndWritesIt) {
+    const FormatCase& c = GetParam();
+    EXPECT_EQ(picture_format_for(c.name), c.format);
+    if (!can_write(c.format)) GTEST_SKIP() << "no writer for " << picture_format_info(c.format).title;
+    TempDir dir;
+    const std::string path = dir.file(std::filesystem::path(c.name).filename().string());
+    Raster p(40, 20, 0x3264C8);
+    p.fill_rect({0, 0, 20, 10}, 0x10E0F0);
+    write_picture(path, p);
+    const Bytes bytes = read_file(path);
+    ASSERT_GE(bytes.size(), 4u);
+    const std::string magic(bytes.begin(), bytes.begin() + 4);
+    switch (c.format) {
+    case PictureFormat::Bmp: EXPECT_EQ(bytes, encode_bmp24(p)); break;
+    case PictureFormat::Png: EXPECT_EQ(magic, "\x89PNG"); break;
+    case PictureFormat::Jpeg: EXPECT_EQ(magic.substr(0, 3), "\xFF\xD8\xFF"); break;
+    case PictureFormat::Tiff: EXPECT_TRUE(magic == "II*\0"s || magic == "MM\0*"s) << magic; break;
+    case PictureFormat::Webp: EXPECT_EQ(magic, "RIFF"); break;
+    }
+    const Raster back = read_picture(path);
+    ASSERT_EQ(back.width(), 40);
+    ASSERT_EQ(back.height(), 20);
+    if (picture_format_info(c.format).lossless) {
+        EXPECT_EQ(back, p);
+    } else {
+        // Away from the edge between the two colours, quality 95 keeps each channel within a few steps.
+        for (const auto& [x, y, v] : {std::tuple{4, 4, 0x10E0F0}, std::tuple{34, 16, 0x3264C8}})
+            for (int s = 0; s < 24; s += 8)
+                EXPECT_NEAR((back.pixel(x, y) >> s) & 0xFF, (v >> s) & 0xFF, 4) << x << "," << y << " shift " << s;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FormatByExtension,
+                         testing::Values(FormatCase{"bmp", "a.bmp", PictureFormat::Bmp},
+                                         FormatCase{"no_extension", "anaglyph", PictureFormat::Bmp},
+                                         FormatCase{"unknown_extension", "a.txt", PictureFormat::Bmp},
+                                         FormatCase{"dot_in_a_folder_only", "x.png/out", PictureFormat::Bmp},
+                                         FormatCase{"hidden_file_without_extension", ".png", PictureFormat::Bmp},
+                                         FormatCase{"png", "a.png", PictureFormat::Png},
+                                         FormatCase{"png_upper_case", "A.PNG", PictureFormat::Png},
+                                         FormatCase{"jpg", "a.b.jpg", PictureFormat::Jpeg},
+                                         FormatCase{"jpeg", "a.Jpeg", PictureFormat::Jpeg},
+                                         FormatCase{"tif", "a.tif", PictureFormat::Tiff},
+                                         FormatCase{"tiff", "a.tiff", PictureFormat::Tiff},
+                                         FormatCase{"webp", "a.webp", PictureFormat::Webp}),
+                         support::case_name);
+
+TEST(FormatByExtension, AFailedSaveSaysCannotCreateAndKeepsTheOldFile) {
+    TempDir dir;
+    const std::string name = dir.file("old.png");
+    write_picture(name, Raster(3, 3, 0x010203));
+    const Bytes before = read_file(name);
+    const std::string missing = dir.file("no/such.png");
+    EXPECT_EQ(error_text([&] { write_picture(missing, Raster(2, 2)); }), "Cannot create file " + missing);
+    // JPEG cannot hold more than 65535 columns.
+    EXPECT_EQ(error_text([&] { write_picture(name + ".jpg", Raster(70000, 1)); }),
+              "Cannot create file " + name + ".jpg");
+    EXPECT_EQ(error_text([&] { write_picture(name, Raster()); }), "Cannot create file " + name);
+    EXPECT_EQ(read_file(name), before);
 }
 
 }  // namespace

@@ -1,0 +1,353 @@
+#include "core/stereo/compose.h"
+
+#include "core/files/picture_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace derovar {
+
+namespace {
+
+constexpr std::uint32_t kWhiteWord = Raster::kOpaque | kWhite;
+
+// ---------------------------------------------------------------------------
+// The sRGB curve.
+
+double decode_srgb(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
+// The rounding that linear_to_srgb reproduces, written as plainly as it reads.
+int encode_srgb_plainly(double x) {
+    x = std::clamp(x, 0.0, 1.0);
+    const double s = x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow(x, 1 / 2.4) - 0.055;
+    return std::clamp(static_cast<int>(std::floor(255 * s + 0.5)), 0, 255);
+}
+
+// Linear values are binned by their first 12 bits; the codes' thresholds lie at
+// least 1 / (255 * 12.92) = 3.0e-4 apart (the curve is steepest at 0), farther
+// than a bin is wide (2.4e-4), so a bin holds at most one threshold and one
+// comparison after the look-up finds the code.
+constexpr int kBins = 4096;
+
+struct SrgbTables {
+    double to_linear[256];
+    // threshold[k]: the least double whose code is k or more (k = 1..255);
+    // threshold[256] is infinite, so that code 255 never steps further.
+    double threshold[257];
+    std::uint8_t bin_code[kBins];  // the code of the bin's lower end
+};
+
+SrgbTables make_srgb_tables() {
+    SrgbTables t{};
+    for (int v = 0; v < 256; ++v) t.to_linear[v] = decode_srgb(v / 255.0);
+    t.threshold[0] = -std::numeric_limits<double>::infinity();
+    t.threshold[256] = std::numeric_limits<double>::infinity();
+    for (int k = 1; k < 256; ++k) {
+        // The curve's own inverse lands within a few units in the last place of
+        // the threshold; stepping from there finds it exactly as the rounding sees it.
+        double x = decode_srgb((k - 0.5) / 255);
+        const double inf = std::numeric_limits<double>::infinity();
+        while (encode_srgb_plainly(x) < k) x = std::nextafter(x, inf);
+        while (encode_srgb_plainly(std::nextafter(x, -inf)) >= k) x = std::nextafter(x, -inf);
+        t.threshold[k] = x;
+    }
+    int code = 0;
+    for (int b = 0; b < kBins; ++b) {
+        const double lower = static_cast<double>(b) / kBins;
+        while (code < 255 && t.threshold[code + 1] <= lower) ++code;
+        t.bin_code[b] = static_cast<std::uint8_t>(code);
+    }
+    return t;
+}
+
+const SrgbTables& srgb_tables() {
+    static const SrgbTables tables = make_srgb_tables();
+    return tables;
+}
+
+inline std::uint32_t to_srgb(const SrgbTables& t, double x) {
+    if (!(x > 0)) return 0;  // also a NaN, which no finite weights give
+    if (x >= 1) return 255;
+    const std::uint32_t k = t.bin_code[static_cast<int>(x * kBins)];
+    return k + (x >= t.threshold[k + 1] ? 1u : 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Rows of the frame: one eye's picture, moved, white where it does not reach.
+
+class FrameRows {
+public:
+    FrameRows(const PixelRows& picture, int frame_width, int dx, int dy)
+        : src_(picture), width_(frame_width), dx_(dx), dy_(dy) {
+        // Frame columns x whose picture column x - dx exists: [begin_, end_).
+        // 64-bit so that shifts far beyond the picture cannot overflow.
+        const long long begin = std::clamp<long long>(dx, 0, frame_width);
+        const long long end = std::clamp<long long>(static_cast<long long>(dx) + picture.width, 0, frame_width);
+        begin_ = static_cast<int>(begin);
+        end_ = static_cast<int>(std::max(begin, end));
+        if (picture.empty()) begin_ = end_ = 0;
+        const auto n = static_cast<std::size_t>(frame_width);
+        white_.assign(n, kWhiteWord);
+        buffer_.assign(n, kWhiteWord);
+        // A picture of words that covers the whole frame row is read where it is.
+        in_place_ = picture.order == PixelOrder::Words && begin_ == 0 && end_ == frame_width;
+    }
+
+    // The W words of frame row y (0x..BBGGRR; the top byte is not defined),
+    // valid until the next call.
+    const std::uint32_t* row(int y) {
+        const long long sy = static_cast<long long>(y) - dy_;
+        if (sy < 0 || sy >= src_.height || begin_ == end_) return white_.data();
+        const std::uint8_t* s = src_.row(static_cast<int>(sy));
+        if (in_place_) return reinterpret_cast<const std::uint32_t*>(s) - dx_;
+        std::uint32_t* d = buffer_.data();
+        const int n = end_ - begin_;
+        const std::size_t first = static_cast<std::size_t>(begin_ - dx_);  // the picture's column at begin_
+        switch (src_.order) {
+        case PixelOrder::Words: std::memcpy(d + begin_, s + 4 * first, 4 * static_cast<std::size_t>(n)); break;
+        case PixelOrder::Bgr24: {
+            const std::uint8_t* p = s + 3 * first;
+            for (int i = 0; i < n; ++i, p += 3)
+                d[begin_ + i] = p[2] | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[0]) << 16;
+            break;
+        }
+        case PixelOrder::Bgrx32: {
+            const std::uint8_t* p = s + 4 * first;
+            for (int i = 0; i < n; ++i, p += 4) {
+                std::uint32_t w;
+                std::memcpy(&w, p, 4);  // bytes B G R X: the word 0xXXRRGGBB
+                d[begin_ + i] = __builtin_bswap32(w) >> 8;
+            }
+            break;
+        }
+        }
+        return d;
+    }
+
+private:
+    PixelRows src_;
+    int width_;
+    int dx_, dy_;
+    int begin_ = 0, end_ = 0;
+    bool in_place_ = false;
+    std::vector<std::uint32_t> white_, buffer_;
+};
+
+// ---------------------------------------------------------------------------
+// Method kernels: one output row from the rows of the picture seen through the
+// first filter (a) and through the second (b).
+
+struct Luminance {
+    // Thousandths of each channel's share, the rounding half folded into red's.
+    std::uint32_t r[256], g[256], b[256];
+    Luminance() {
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            r[v] = 299 * v + 500;
+            g[v] = 587 * v;
+            b[v] = 114 * v;
+        }
+    }
+    std::uint32_t grey_of(std::uint32_t p) const {
+        return grey((r[p & 0xFF] + g[(p >> 8) & 0xFF] + b[(p >> 16) & 0xFF]) / 1000);
+    }
+};
+
+void colour_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n, std::uint32_t ma,
+                std::uint32_t mb) {
+    for (int x = 0; x < n; ++x) out[x] = Raster::kOpaque | (a[x] & ma) | (b[x] & mb);
+}
+
+void grey_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n, std::uint32_t ma,
+              std::uint32_t mb, bool grey_a, bool grey_b) {
+    static const Luminance lum;
+    for (int x = 0; x < n; ++x) {
+        const std::uint32_t va = grey_a ? lum.grey_of(a[x]) : a[x];
+        const std::uint32_t vb = grey_b ? lum.grey_of(b[x]) : b[x];
+        out[x] = Raster::kOpaque | (va & ma) | (vb & mb);
+    }
+}
+
+// Dubois: each output channel is the sum of six products weight * linear(value);
+// the products are tabled per channel value, so that a pixel costs look-ups and
+// additions, added in the order the matrix product reads.
+struct DuboisTables {
+    double w[3][6][256];  // output channel, input (first picture's r g b, second's r g b), value
+    explicit DuboisTables(const GlassesType& g) {
+        const SrgbTables& s = srgb_tables();
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 3; ++i)
+                for (int v = 0; v < 256; ++v) {
+                    w[c][i][v] = g.dubois_first[c][i] * s.to_linear[v];
+                    w[c][3 + i][v] = g.dubois_second[c][i] * s.to_linear[v];
+                }
+    }
+};
+
+void dubois_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n, const DuboisTables& d) {
+    const SrgbTables& s = srgb_tables();
+    for (int x = 0; x < n; ++x) {
+        const std::uint32_t ar = a[x] & 0xFF, ag = (a[x] >> 8) & 0xFF, ab = (a[x] >> 16) & 0xFF;
+        const std::uint32_t br = b[x] & 0xFF, bg = (b[x] >> 8) & 0xFF, bb = (b[x] >> 16) & 0xFF;
+        std::uint32_t v = Raster::kOpaque;
+        for (int c = 0; c < 3; ++c) {
+            const double first = d.w[c][0][ar] + d.w[c][1][ag] + d.w[c][2][ab];
+            const double second = d.w[c][3][br] + d.w[c][4][bg] + d.w[c][5][bb];
+            v |= to_srgb(s, first + second) << (8 * c);
+        }
+        out[x] = v;
+    }
+}
+
+bool single_channel(std::uint32_t mask) { return __builtin_popcount(mask) == 8; }
+
+// ---------------------------------------------------------------------------
+// Layouts.
+
+void copy_row(const std::uint32_t* s, std::uint32_t* d, int n) {
+    for (int x = 0; x < n; ++x) d[x] = Raster::kOpaque | s[x];
+}
+
+// Pairs of columns into one, each channel the mean rounded half up:
+// (a | b) - ((a ^ b) >> 1) per byte is ceil((a + b) / 2).
+void squeeze_row(const std::uint32_t* s, std::uint32_t* d, int n) {
+    const int pairs = n / 2;
+    for (int j = 0; j < pairs; ++j) {
+        const std::uint32_t a = s[2 * j] & kColourMask, b = s[2 * j + 1] & kColourMask;
+        d[j] = Raster::kOpaque | ((a | b) - (((a ^ b) & 0xFEFEFEu) >> 1));
+    }
+    if (n % 2 != 0) d[pairs] = Raster::kOpaque | s[n - 1];
+}
+
+// Runs the composition row by row into `sink`, which gives the words of each
+// output row (row_begin) and takes them when they are complete (row_end).
+template <class Sink>
+void compose_rows(const PixelRows& left, const PixelRows& right, const Composition& c, Sink& sink) {
+    const int w = std::max(right.width, 0);
+    const int h = std::max(right.height, 0);
+    const PictureSize out = composed_size(c.layout, {w, h});
+    if (out.width == 0 || out.height == 0) return;
+    FrameRows l(left, w, 0, 0);
+    FrameRows r(right, w, c.dx, c.dy);
+
+    const GlassesType& g = c.glasses.table();
+    const bool left_first = c.glasses.first_eye() == Eye::Left;
+    std::optional<DuboisTables> dubois;
+    if (c.layout == Layout::Anaglyph && c.method == Method::Dubois) dubois.emplace(g);
+    const int hw = (w + 1) / 2;
+
+    for (int i = 0; i < out.height; ++i) {
+        const int y = sink.bottom_up ? out.height - 1 - i : i;
+        std::uint32_t* d = sink.row_begin(y);
+        switch (c.layout) {
+        case Layout::Anaglyph: {
+            const std::uint32_t* lr = l.row(y);
+            const std::uint32_t* rr = r.row(y);
+            const std::uint32_t* a = left_first ? lr : rr;
+            const std::uint32_t* b = left_first ? rr : lr;
+            switch (c.method) {
+            case Method::Colour: colour_row(a, b, d, w, g.first, g.second); break;
+            case Method::Grey: grey_row(a, b, d, w, g.first, g.second, true, true); break;
+            case Method::HalfColour:
+                grey_row(a, b, d, w, g.first, g.second, single_channel(g.first), !single_channel(g.first));
+                break;
+            case Method::Dubois: dubois_row(a, b, d, w, *dubois); break;
+            }
+            break;
+        }
+        case Layout::SideBySide:
+        case Layout::Cross: {
+            const bool left_first_half = c.layout == Layout::SideBySide;
+            copy_row(l.row(y), d + (left_first_half ? 0 : w), w);
+            copy_row(r.row(y), d + (left_first_half ? w : 0), w);
+            break;
+        }
+        case Layout::OverUnder: copy_row(y < h ? l.row(y) : r.row(y - h), d, w); break;
+        case Layout::HalfSideBySide:
+            squeeze_row(l.row(y), d, w);
+            squeeze_row(r.row(y), d + hw, w);
+            break;
+        case Layout::Rows: copy_row(y % 2 == 0 ? l.row(y) : r.row(y), d, w); break;
+        case Layout::Columns: {
+            const std::uint32_t* lr = l.row(y);
+            const std::uint32_t* rr = r.row(y);
+            for (int x = 0; x < w; ++x) d[x] = Raster::kOpaque | (x % 2 == 0 ? lr[x] : rr[x]);
+            break;
+        }
+        }
+        sink.row_end(y);
+    }
+}
+
+struct RasterSink {
+    static constexpr bool bottom_up = false;
+    Raster& picture;
+    std::uint32_t* row_begin(int y) { return picture.row(y); }
+    void row_end(int) {}
+};
+
+// Rows into a bottom-up 24-bit BMP: each row is composed into a buffer of words,
+// then packed into its place (blue, green, red, and zero padding). The rows are
+// made bottom first, so that the file's bytes are written in order.
+struct Bmp24Sink {
+    static constexpr bool bottom_up = true;
+    std::uint8_t* pixels;  // the bottom row's bytes
+    std::size_t stride;
+    int width, height;
+    std::vector<std::uint32_t> words;
+    std::uint32_t* row_begin(int) { return words.data(); }
+    void row_end(int y) {
+        std::uint8_t* d = pixels + static_cast<std::size_t>(height - 1 - y) * stride;
+        const std::uint32_t* s = words.data();
+        for (int x = 0; x < width; ++x, d += 3) {
+            const std::uint32_t v = s[x];
+            d[0] = static_cast<std::uint8_t>(v >> 16);
+            d[1] = static_cast<std::uint8_t>(v >> 8);
+            d[2] = static_cast<std::uint8_t>(v);
+        }
+        for (std::size_t i = 3 * static_cast<std::size_t>(width); i < stride; ++i) *d++ = 0;
+    }
+};
+
+}  // namespace
+
+double srgb_to_linear(std::uint8_t v) { return srgb_tables().to_linear[v]; }
+
+std::uint8_t linear_to_srgb(double x) { return static_cast<std::uint8_t>(to_srgb(srgb_tables(), x)); }
+
+PictureSize composed_size(Layout layout, PictureSize frame) {
+    const int w = std::max(frame.width, 0), h = std::max(frame.height, 0);
+    if (w == 0 || h == 0) return {};
+    switch (layout) {
+    case Layout::SideBySide:
+    case Layout::Cross: return {2 * w, h};
+    case Layout::OverUnder: return {w, 2 * h};
+    case Layout::HalfSideBySide: return {2 * ((w + 1) / 2), h};
+    case Layout::Anaglyph:
+    case Layout::Rows:
+    case Layout::Columns: break;
+    }
+    return {w, h};
+}
+
+Raster compose(const PixelRows& left, const PixelRows& right, const Composition& c) {
+    const PictureSize size = composed_size(c.layout, {right.width, right.height});
+    Raster out(size.width, size.height);
+    RasterSink sink{out};
+    compose_rows(left, right, c, sink);
+    return out;
+}
+
+RawBytes compose_bmp24(const PixelRows& left, const PixelRows& right, const Composition& c) {
+    const PictureSize size = composed_size(c.layout, {right.width, right.height});
+    RawBytes file(bmp24_file_size(size.width, size.height));
+    put_bmp24_headers(file.data(), size.width, size.height);
+    Bmp24Sink sink{file.data() + kBmp24Headers, bmp24_stride(size.width), size.width, size.height,
+                   std::vector<std::uint32_t>(static_cast<std::size_t>(size.width))};
+    compose_rows(left, right, c, sink);
+    return file;
+}
+
+}  // namespace derovar
