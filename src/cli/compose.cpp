@@ -1,8 +1,17 @@
-// derovar-cli compose: the anaglyph of a stereo pair, as the shift track bars make it.
+// derovar-cli compose: one picture from a stereo pair, shifted as by the track
+// bars: an anaglyph for the given glasses by one of four methods, or the two
+// pictures laid out for other screens. The pair comes from two pictures, one MPO
+// file or one side-by-side picture.
 
+#include "core/stereo/compose.h"
 #include "cli/commands.h"
+#include "cli/glasses_options.h"
 #include "cli/named_files.h"
-#include "core/stereo/recompose.h"
+#include "core/base/safe_file.h"
+#include "core/files/pair_file.h"
+#include "core/files/picture_file.h"
+
+#include <optional>
 
 namespace derovar::cli {
 
@@ -11,33 +20,116 @@ namespace {
 // Any shift beyond a million pixels leaves the picture just as uncovered.
 constexpr std::int64_t kMaxShift = 1000000;
 
-void run_compose(const ParsedArgs& args, std::ostream&) {
-    int dx = 0, dy = 0;
+template <class E, std::size_t N>
+E chosen(const ParsedArgs& args, const std::string& option, const std::array<NamedValue<E>, N>& table, E fallback) {
+    if (!args.has(option)) return fallback;
+    std::vector<std::string_view> names;
+    for (const NamedValue<E>& v : table) names.push_back(v.name);
+    return table[args.choice(option, names)].value;
+}
+
+Composition composition_from(const ParsedArgs& args) {
+    Composition c;
+    c.glasses = glasses_from(args);
+    c.method = chosen(args, "method", kMethods, Method::Colour);
+    c.layout = chosen(args, "layout", kLayouts, Layout::Anaglyph);
+    if (c.layout != Layout::Anaglyph)
+        for (const char* anaglyph_only : {"glasses", "swap", "method"})
+            if (args.has(anaglyph_only))
+                throw UsageError(std::string("--") + anaglyph_only + " is for --layout anaglyph only, not '" +
+                                 args.value("layout") + "'");
     if (args.has("shift")) {
         const auto [x, y] = args.integer_pair("shift", ',', -kMaxShift, kMaxShift);
-        dx = static_cast<int>(x);
-        dy = static_cast<int>(y);
+        c.dx = static_cast<int>(x);
+        c.dy = static_cast<int>(y);
     }
-    const Raster left = read_picture_file(args.positional[0]);
-    const Raster right = read_picture_file(args.positional[1]);
-    write_picture_file(args.value("output"), recompose(left, right, dx, dy));
+    return c;
+}
+
+// The pair's pixel rows wherever they come from; the rows point into the inputs
+// held here. Plain BMP files are read in place, without a copy.
+struct PairInput {
+    PictureInput left, right;  // two pictures, or one side-by-side picture in `left`
+    StereoPair decoded;        // the two pictures of an MPO file
+    PixelRows left_rows, right_rows;
+};
+
+void open_pair(const ParsedArgs& args, PairInput& in) {
+    const std::vector<std::string>& files = args.positional;
+    if (args.has("sbs")) {
+        if (!files.empty())
+            throw UsageError("--sbs PICTURE takes the place of LEFT and RIGHT, got " + std::to_string(files.size()) +
+                             " more");
+        const std::string& path = args.value("sbs");
+        in.left = on_file(path, [&] { return open_picture(path); });
+        std::tie(in.left_rows, in.right_rows) = on_file(path, [&] { return side_by_side_halves(in.left.rows()); });
+    } else if (files.size() == 2) {
+        in.left = on_file(files[0], [&] { return open_picture(files[0]); });
+        in.right = on_file(files[1], [&] { return open_picture(files[1]); });
+        in.left_rows = in.left.rows();
+        in.right_rows = in.right.rows();
+    } else if (files.size() == 1) {
+        in.decoded = on_file(files[0], [&] {
+            const FileBytes bytes = map_file(files[0]);
+            return decode_mpo(bytes.data(), bytes.size());
+        });
+        in.left_rows = rows_of(in.decoded.left);
+        in.right_rows = rows_of(in.decoded.right);
+    } else {
+        throw UsageError("wants LEFT RIGHT, one MPO file, or --sbs PICTURE");
+    }
+}
+
+void run_compose(const ParsedArgs& args, std::ostream&) {
+    const Composition c = composition_from(args);
+    PairInput in;
+    open_pair(args, in);
+    const std::string& output = args.value("output");
+    // A BMP is made row by row straight into the file's bytes; the other formats'
+    // writers take a whole picture.
+    if (picture_format_for(output) == PictureFormat::Bmp) {
+        const RawBytes file = compose_bmp24(in.left_rows, in.right_rows, c);
+        on_file(output, [&] { write_file_atomically(output, file.data(), file.size()); });
+    } else {
+        write_picture_file(output, compose(in.left_rows, in.right_rows, c));
+    }
+}
+
+std::string names_of(const auto& table) {
+    std::string out;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == table.size() ? " or " : ", ") + std::string(table[i].name);
+    return out;
 }
 
 }  // namespace
 
 Command compose_command() {
+    std::vector<OptionSpec> options{
+        {.name = "output",
+         .value_name = "OUT",
+         .help = "the picture to write; its format follows the extension (.png, .jpg, .tif, .webp), BMP otherwise",
+         .short_name = 'o',
+         .required = true},
+        {"shift", "DX,DY",
+         "move the right picture DX columns right and DY rows down, each -1000000..1000000 (default 0,0)"},
+        {"sbs", "PICTURE", "take the pair from one side-by-side picture (left half | right half)"},
+        {"layout", "LAYOUT",
+         "anaglyph (default), sbs (left | right), cross (right | left), over-under, half-sbs (each squeezed to "
+         "half width), rows or columns (left on even rows or columns)"},
+        {"method", "METHOD", "how the anaglyph is made: " + names_of(kMethods) + " (default colour)"},
+    };
+    for (OptionSpec& o : glasses_options()) options.push_back(std::move(o));
     return {"compose",
-            "The anaglyph of a stereo pair, shifted as by the track bars: red from the left picture,\n"
-            "green and blue from the right one.",
-            {{"LEFT", "the left eye's picture"}, {"RIGHT", "the right eye's picture"}},
-            {{.name = "output",
-              .value_name = "OUT",
-              .help = "the anaglyph to write, as a 24-bit BMP",
-              .short_name = 'o',
-              .required = true},
-             {"shift", "DX,DY",
-              "move the right picture DX columns right and DY rows down, each -1000000..1000000 (default 0,0)"}},
-            "derovar-cli compose /tmp/demo/left.bmp /tmp/demo/right.bmp -o /tmp/ana.bmp --shift 3,0",
+            "One picture from a stereo pair, shifted as by the track bars: the anaglyph for the glasses\n"
+            "(colour takes each channel from the eye whose filter passes it, grey gives each eye its\n"
+            "luminance, half-colour only the single-channel eye, dubois is the least-squares anaglyph),\n"
+            "or the two pictures laid out for other screens. The pair is LEFT and RIGHT, the first two\n"
+            "pictures of one MPO file (LEFT alone), or the halves of a side-by-side picture (--sbs).",
+            {{"LEFT", "the left eye's picture, or an MPO file holding the pair", true},
+             {"RIGHT", "the right eye's picture", true}},
+            std::move(options),
+            "derovar-cli compose /tmp/demo/left.bmp /tmp/demo/right.bmp -o /tmp/ana.png --shift 3,0 --method dubois",
             &run_compose};
 }
 

@@ -13,7 +13,7 @@ Raster read_picture_file(const std::string& path) {
 }
 
 void write_picture_file(const std::string& path, const Raster& picture) {
-    on_file(path, [&] { write_file_atomically(path, encode_bmp24(picture)); });
+    on_file(path, [&] { write_file_atomically(path, encode_picture(picture, picture_format_for(path))); });
 }
 
 }  // namespace derovar::cli

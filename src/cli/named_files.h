@@ -22,8 +22,9 @@ decltype(auto) on_file(const std::string& path, Work&& work) {
 // A picture as the window reads it ("PATH: File not found", "PATH: Bitmap image
 // is not valid", ...).
 Raster read_picture_file(const std::string& path);
-// `picture` as a 24-bit BMP under `path` ("PATH: Disk full", ...); an earlier
-// file of that name stays as it was on failure.
+// `picture` under `path` in the format its extension asks for (a 24-bit BMP for
+// ".bmp" and every name without a known extension; "PATH: Disk full", ...); an
+// earlier file of that name stays as it was on failure.
 void write_picture_file(const std::string& path, const Raster& picture);
 
 }  // namespace derovar::cli

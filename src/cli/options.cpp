@@ -34,16 +34,21 @@ std::string described(const std::string& form, const std::string& help) { return
 std::string count_of_arguments(std::size_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
 
 void check_arguments(const ParsedArgs& parsed, const std::vector<ArgumentSpec>& arguments) {
-    if (parsed.positional.size() == arguments.size()) {
-        for (std::size_t i = 0; i < arguments.size(); ++i)
+    std::size_t needed = 0;
+    while (needed < arguments.size() && !arguments[needed].optional) ++needed;
+    const std::size_t given = parsed.positional.size();
+    if (given >= needed && given <= arguments.size()) {
+        for (std::size_t i = 0; i < given; ++i)
             if (parsed.positional[i].empty())
                 throw UsageError(arguments[i].name + " wants " + arguments[i].help + ", got ''");
         return;
     }
     std::string names;
     for (const ArgumentSpec& a : arguments) names += (names.empty() ? "" : " ") + a.name;
-    throw UsageError("wants " + count_of_arguments(arguments.size()) + " (" + names + "), got " +
-                     std::to_string(parsed.positional.size()));
+    const std::string count = needed == arguments.size()
+                                  ? count_of_arguments(arguments.size())
+                                  : std::to_string(needed) + " to " + count_of_arguments(arguments.size());
+    throw UsageError("wants " + count + " (" + names + "), got " + std::to_string(given));
 }
 
 void check_required(const ParsedArgs& parsed, const std::vector<OptionSpec>& options) {
@@ -122,6 +127,16 @@ long double ParsedArgs::real(const std::string& name) const {
     return *v;
 }
 
+std::size_t ParsedArgs::choice(const std::string& name, const std::vector<std::string_view>& choices) const {
+    const Given& given = options.at(name);
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (given.text == choices[i]) return i;
+    std::string list;
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + std::string(choices[i]);
+    throw UsageError(wanted(name, given, list));
+}
+
 std::pair<std::int64_t, std::int64_t> ParsedArgs::integer_pair(const std::string& name, char separator,
                                                                std::int64_t low, std::int64_t high) const {
     const Given& given = options.at(name);
@@ -133,7 +148,7 @@ std::pair<std::int64_t, std::int64_t> ParsedArgs::integer_pair(const std::string
 std::string synopsis(const std::vector<ArgumentSpec>& arguments, const std::vector<OptionSpec>& options) {
     std::string line;
     auto add = [&line](const std::string& part) { line += (line.empty() ? "" : " ") + part; };
-    for (const ArgumentSpec& a : arguments) add(a.name);
+    for (const ArgumentSpec& a : arguments) add(a.optional ? "[" + a.name + "]" : a.name);
     std::vector<std::string> alternatives_done;
     for (const OptionSpec& o : options) {
         if (!o.required) continue;

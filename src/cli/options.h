@@ -27,6 +27,9 @@ public:
 struct ArgumentSpec {
     std::string name;  // as shown in the usage line, e.g. "SCENE.obj_i"
     std::string help;
+    // May be left out, together with every argument after it; the command then
+    // tells what the shorter command line means. Shown as "[NAME]".
+    bool optional = false;
 };
 
 struct OptionSpec {
@@ -63,14 +66,19 @@ struct ParsedArgs {
     // Two integers joined by `separator`, each within [low, high]: "345x283", "3,-2".
     [[nodiscard]] std::pair<std::int64_t, std::int64_t> integer_pair(const std::string& name, char separator,
                                                                      std::int64_t low, std::int64_t high) const;
+    // The index in `choices` of the given option's value, spelt exactly; anything
+    // else is a UsageError such as "--layout wants LAYOUT (anaglyph, sbs or
+    // cross), got 'x'".
+    [[nodiscard]] std::size_t choice(const std::string& name, const std::vector<std::string_view>& choices) const;
 };
 
 // Reads `args` (those after the subcommand's name). "--help" or "-h" anywhere
 // before a "--" only sets `help`, and nothing else is checked. Otherwise every
 // option takes one value (the next argument, whatever it looks like), except
 // switches, which read as "1"; after "--" everything is positional. An unknown,
-// repeated or valueless option, a wrong number of positional arguments or a
-// missing required option is a UsageError.
+// repeated or valueless option, a wrong number of positional arguments (more than
+// declared, or fewer than those not optional) or a missing required option is a
+// UsageError.
 ParsedArgs parse_args(const std::vector<std::string>& args, const std::vector<ArgumentSpec>& arguments,
                       const std::vector<OptionSpec>& options);
 

@@ -2,6 +2,7 @@
 // anaglyph load of the window does it, and optionally their recomposition.
 
 #include "cli/commands.h"
+#include "cli/glasses_options.h"
 #include "cli/named_files.h"
 #include "core/stereo/recompose.h"
 
@@ -10,32 +11,37 @@ namespace derovar::cli {
 namespace {
 
 void run_split(const ParsedArgs& args, std::ostream&) {
+    const WornGlasses glasses = glasses_from(args);
     const Raster anaglyph = read_picture_file(args.positional[0]);
-    const Raster left = split_eye(anaglyph, Eye::Left);
-    const Raster right = split_eye(anaglyph, Eye::Right);
+    const Raster left = split_eye(anaglyph, Eye::Left, glasses);
+    const Raster right = split_eye(anaglyph, Eye::Right, glasses);
     write_picture_file(args.value("left"), left);
     write_picture_file(args.value("right"), right);
-    if (args.has("output")) write_picture_file(args.value("output"), recompose(left, right, 0, 0));
+    if (args.has("output")) write_picture_file(args.value("output"), recompose(left, right, 0, 0, glasses));
 }
 
 }  // namespace
 
 Command split_command() {
+    std::vector<OptionSpec> options{
+        {.name = "left",
+         .value_name = "L",
+         .help = "the left eye's grey picture to write (format by extension, BMP otherwise)",
+         .required = true},
+        {.name = "right",
+         .value_name = "R",
+         .help = "the right eye's grey picture to write (format by extension, BMP otherwise)",
+         .required = true},
+        {.name = "output",
+         .value_name = "RECOMPOSED",
+         .help = "also write the anaglyph recomposed from the two grey pictures",
+         .short_name = 'o'}};
+    for (OptionSpec& o : glasses_options()) options.push_back(std::move(o));
     return {"split",
-            "An anaglyph into its grey left and right pictures, and optionally their recomposition.",
-            {{"ANAGLYPH", "the red/cyan picture to split"}},
-            {{.name = "left",
-              .value_name = "L",
-              .help = "the left eye's grey picture to write, as a 24-bit BMP",
-              .required = true},
-             {.name = "right",
-              .value_name = "R",
-              .help = "the right eye's grey picture to write, as a 24-bit BMP",
-              .required = true},
-             {.name = "output",
-              .value_name = "RECOMPOSED",
-              .help = "also write the anaglyph recomposed from the two grey pictures",
-              .short_name = 'o'}},
+            "An anaglyph into its grey left and right pictures (each eye's channels as grey, their mean\n"
+            "rounded down), and optionally their recomposition.",
+            {{"ANAGLYPH", "the anaglyph to split"}},
+            std::move(options),
             "derovar-cli split /tmp/ana.bmp --left /tmp/l.bmp --right /tmp/r.bmp -o /tmp/again.bmp",
             &run_split};
 }

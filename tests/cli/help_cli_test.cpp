@@ -43,7 +43,8 @@ TEST(CliHelp, EveryCommandDocumentsItsOptionsAndAnExample) {
         const std::string help = run({c.name, "--help"}).out;
         EXPECT_EQ(help.rfind("usage: derovar-cli " + c.name + " ", 0), 0u) << help;
         for (const cli::ArgumentSpec& a : c.arguments) {
-            EXPECT_NE(line_starting(help, "usage:").find(" " + a.name + " "), std::string::npos) << a.name;
+            const std::string shown = a.optional ? "[" + a.name + "]" : a.name;
+            EXPECT_NE(line_starting(help, "usage:").find(" " + shown + " "), std::string::npos) << a.name;
             EXPECT_NE(line_starting(help, a.name + " ").find(a.help), std::string::npos) << a.name;
         }
         for (const cli::OptionSpec& o : c.options) {

@@ -1,8 +1,11 @@
 // compose and split against the core's recompose and split_eye on the same files.
 
 #include "cli/cli_run.h"
+#include "core/files/pair_file.h"
 #include "core/files/picture_file.h"
+#include "core/stereo/compose.h"
 #include "core/stereo/recompose.h"
+#include "support/mpo_file.h"
 #include "support/pictures.h"
 
 #include <QFile>
@@ -61,6 +64,88 @@ TEST_F(PictureCli, ComposeWritesTheRecompositionOfThePair) {
     }
 }
 
+TEST_F(PictureCli, ComposeTakesGlassesMethodAndLayout) {
+    const struct {
+        std::vector<std::string> extra;
+        Composition c;
+    } cases[] = {
+        {{"--glasses", "green-magenta", "--method", "grey"},
+         {.glasses = {Glasses::GreenMagenta, false}, .method = Method::Grey}},
+        {{"--swap", "--method", "half-colour", "--shift", "2,1"},
+         {.glasses = {Glasses::RedCyan, true}, .method = Method::HalfColour, .dx = 2, .dy = 1}},
+        {{"--glasses", "amber-blue", "--swap", "--method", "dubois"},
+         {.glasses = {Glasses::AmberBlue, true}, .method = Method::Dubois}},
+        {{"--method", "colour", "--glasses", "red-cyan"}, {}},
+        {{"--layout", "sbs"}, {.layout = Layout::SideBySide}},
+        {{"--layout", "cross", "--shift", "-3,0"}, {.layout = Layout::Cross, .dx = -3}},
+        {{"--layout", "over-under"}, {.layout = Layout::OverUnder}},
+        {{"--layout", "half-sbs", "--shift", "1,-1"}, {.layout = Layout::HalfSideBySide, .dx = 1, .dy = -1}},
+        {{"--layout", "rows"}, {.layout = Layout::Rows}},
+        {{"--layout", "columns"}, {.layout = Layout::Columns}},
+        {{"--layout", "anaglyph", "--method", "dubois"}, {.method = Method::Dubois}},
+    };
+    const Raster left = read_picture(path("left.bmp"));
+    const Raster right = read_picture(path("right.bmp"));
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"compose", path("left.bmp"), path("right.bmp"), "-o", path("out.bmp")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const CliResult r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out + r.err, "");
+        EXPECT_EQ(read_picture(path("out.bmp")), compose(rows_of(left), rows_of(right), c.c)) << args.back();
+    }
+}
+
+TEST_F(PictureCli, ComposeWritesTheFormatTheExtensionAsksFor) {
+    const Raster want = compose(rows_of(read_picture(path("left.bmp"))), rows_of(read_picture(path("right.bmp"))),
+                                {.layout = Layout::SideBySide});
+    for (const char* name : {"out.png", "out.tif", "out.bmp", "out"}) {
+        const CliResult r = run({"compose", path("left.bmp"), path("right.bmp"), "-o", path(name), "--layout", "sbs"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_picture(path(name)), want) << name;
+    }
+    EXPECT_EQ(read_file(path("out")), encode_bmp24(want));
+    const CliResult r = run({"compose", path("left.bmp"), path("right.bmp"), "-o", path("out.jpg")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(path("out.jpg"))[0], 0xFF);
+    EXPECT_EQ(read_picture(path("out.jpg")).width(), 41);
+}
+
+TEST_F(PictureCli, ComposeTakesThePairFromAnMpoFileOrASideBySidePicture) {
+    const Bytes left_jpeg = encode_picture(scattered(24, 16, 1), PictureFormat::Jpeg);
+    const Bytes right_jpeg = encode_picture(scattered(16, 8, 2), PictureFormat::Jpeg);
+    const Bytes mpo = support::mpo::make_mpo(left_jpeg, right_jpeg, true);
+    write_file_atomically(path("camera.mpo"), mpo);
+    const StereoPair pair = decode_mpo(mpo.data(), mpo.size());
+    CliResult r = run({"compose", path("camera.mpo"), "-o", path("out.bmp"), "--method", "dubois"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_picture(path("out.bmp")),
+              compose(rows_of(pair.left), rows_of(pair.right), {.method = Method::Dubois}));
+
+    const Raster sbs = scattered(31, 12, 4);
+    write_bmp(path("sbs.bmp"), sbs);
+    const StereoPair halves = split_side_by_side(sbs);
+    r = run({"compose", "--sbs", path("sbs.bmp"), "-o", path("out.bmp"), "--shift", "1,0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_picture(path("out.bmp")), recompose(halves.left, halves.right, 1, 0));
+    write_picture(path("sbs.png"), sbs);
+    r = run({"compose", "--sbs", path("sbs.png"), "-o", path("out.bmp"), "--layout", "cross"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_picture(path("out.bmp")),
+              compose(rows_of(halves.left), rows_of(halves.right), {.layout = Layout::Cross}));
+
+    const std::string bad = path("bad.bmp");
+    r = run({"compose", bad, "-o", path("x.bmp")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "derovar-cli compose: " + bad + ": MPO file is not valid: it does not start as a JPEG picture\n");
+    write_bmp(path("narrow.bmp"), Raster(1, 5));
+    r = run({"compose", "--sbs", path("narrow.bmp"), "-o", path("x.bmp")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "derovar-cli compose: " + path("narrow.bmp") +
+                         ": a side-by-side picture needs at least 2 columns, this one has 1\n");
+    EXPECT_FALSE(exists("x.bmp"));
+}
+
 TEST_F(PictureCli, AfterTwoDashesEveryWordIsAFile) {
     // A name that starts with a dash must be relative, so the test works in its folder.
     const std::filesystem::path before = std::filesystem::current_path();
@@ -70,8 +155,10 @@ TEST_F(PictureCli, AfterTwoDashesEveryWordIsAFile) {
     const CliResult r = run({"compose", "-o", "out.bmp", "--", "-left.bmp", "right.bmp"});
     std::filesystem::current_path(before);
 
-    EXPECT_EQ(dashed.status, 2);
-    EXPECT_EQ(dashed.err, "derovar-cli compose: wants 2 arguments (LEFT RIGHT), got 1\n");
+    // One file alone is an MPO file, and the dashed name was taken as the output.
+    EXPECT_EQ(dashed.status, 1);
+    EXPECT_EQ(dashed.err,
+              "derovar-cli compose: right.bmp: MPO file is not valid: it does not start as a JPEG picture\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_picture(path("out.bmp")),
               recompose(read_picture(path("left.bmp")), read_picture(path("right.bmp")), 0, 0));
@@ -98,7 +185,22 @@ TEST_F(PictureCli, SplitWritesTheGreyPicturesAndOnRequestTheirRecomposition) {
     }
 }
 
+TEST_F(PictureCli, SplitTakesTheGlasses) {
+    const Raster anaglyph = read_picture(path("anaglyph.bmp"));
+    const WornGlasses g{Glasses::GreenMagenta, true};
+    const CliResult r = run({"split", path("anaglyph.bmp"), "--left", path("l.png"), "--right", path("r.bmp"), "-o",
+                             path("again.bmp"), "--glasses", "green-magenta", "--swap"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Raster left = split_eye(anaglyph, Eye::Left, g), right = split_eye(anaglyph, Eye::Right, g);
+    EXPECT_EQ(read_picture(path("l.png")), left);
+    EXPECT_EQ(read_file(path("l.png"))[1], 'P');
+    EXPECT_EQ(read_picture(path("r.bmp")), right);
+    EXPECT_EQ(read_picture(path("again.bmp")), recompose(left, right, 0, 0, g));
+}
+
 TEST_F(PictureCli, BadCommandLinesFailWithOneLineAndWriteNothing) {
+    const std::string kOutHelp =
+        "the picture to write; its format follows the extension (.png, .jpg, .tif, .webp), BMP otherwise";
     const std::string left = path("left.bmp"), right = path("right.bmp"), out = path("out.bmp");
     const struct {
         std::vector<std::string> args;
@@ -112,23 +214,37 @@ TEST_F(PictureCli, BadCommandLinesFailWithOneLineAndWriteNothing) {
          "derovar-cli compose: --shift wants DX,DY (two integers from -1000000 to 1000000), got '3'"},
         {{"compose", left, right, "-o", out, "--shift", "3,4,5"},
          "derovar-cli compose: --shift wants DX,DY (two integers from -1000000 to 1000000), got '3,4,5'"},
-        {{"compose", left, right},
-         "derovar-cli compose: missing -o/--output OUT: the anaglyph to write, as a 24-bit BMP"},
-        {{"compose", left, right, "-o"},
-         "derovar-cli compose: -o needs a value OUT: the anaglyph to write, as a 24-bit BMP"},
-        {{"compose", left, "-o", out}, "derovar-cli compose: wants 2 arguments (LEFT RIGHT), got 1"},
-        {{"compose", left, right, left, "-o", out}, "derovar-cli compose: wants 2 arguments (LEFT RIGHT), got 3"},
+        {{"compose", left, right}, "derovar-cli compose: missing -o/--output OUT: " + kOutHelp},
+        {{"compose", left, right, "-o"}, "derovar-cli compose: -o needs a value OUT: " + kOutHelp},
+        {{"compose", left, right, left, "-o", out}, "derovar-cli compose: wants 0 to 2 arguments (LEFT RIGHT), got 3"},
         {{"compose", left, right, "-o", out, "--left", left},
          "derovar-cli compose: unknown option --left (--help lists the options)"},
         {{"compose", left, right, "-o", out, "--output", out}, "derovar-cli compose: --output given twice"},
-        {{"compose", left, right, "-o", ""},
-         "derovar-cli compose: -o wants OUT: the anaglyph to write, as a 24-bit BMP, got ''"},
+        {{"compose", left, right, "-o", ""}, "derovar-cli compose: -o wants OUT: " + kOutHelp + ", got ''"},
         {{"compose", left, "", "-o", out}, "derovar-cli compose: RIGHT wants the right eye's picture, got ''"},
         {{"split", left, "--left", out},
-         "derovar-cli split: missing --right R: the right eye's grey picture to write, as a 24-bit BMP"},
+         "derovar-cli split: missing --right R: the right eye's grey picture to write (format by extension, BMP "
+         "otherwise)"},
         {{"split", "--left", out, "--right", out}, "derovar-cli split: wants 1 argument (ANAGLYPH), got 0"},
         {{"split", left, right, "--left", out, "--right", out},
          "derovar-cli split: wants 1 argument (ANAGLYPH), got 2"},
+        {{"compose", left, right, "-o", out, "--glasses", "red-green"},
+         "derovar-cli compose: --glasses wants TYPE (red-cyan, green-magenta or amber-blue), got 'red-green'"},
+        {{"compose", left, right, "-o", out, "--method", "color"},
+         "derovar-cli compose: --method wants METHOD (colour, grey, half-colour or dubois), got 'color'"},
+        {{"compose", left, right, "-o", out, "--layout", "tv"},
+         "derovar-cli compose: --layout wants LAYOUT (anaglyph, sbs, cross, over-under, half-sbs, rows or columns), "
+         "got 'tv'"},
+        {{"compose", left, right, "-o", out, "--layout", "sbs", "--method", "grey"},
+         "derovar-cli compose: --method is for --layout anaglyph only, not 'sbs'"},
+        {{"compose", left, right, "-o", out, "--layout", "rows", "--swap"},
+         "derovar-cli compose: --swap is for --layout anaglyph only, not 'rows'"},
+        {{"compose", left, right, "-o", out, "--swap", "--swap"}, "derovar-cli compose: --swap given twice"},
+        {{"compose", "-o", out}, "derovar-cli compose: wants LEFT RIGHT, one MPO file, or --sbs PICTURE"},
+        {{"compose", left, "--sbs", right, "-o", out},
+         "derovar-cli compose: --sbs PICTURE takes the place of LEFT and RIGHT, got 1 more"},
+        {{"split", left, "--left", out, "--right", out, "--glasses", "cyan-red"},
+         "derovar-cli split: --glasses wants TYPE (red-cyan, green-magenta or amber-blue), got 'cyan-red'"},
         {{"split", left, "--left", out, "--right", out, "--shift", "1,1"},
          "derovar-cli split: unknown option --shift (--help lists the options)"},
     };
