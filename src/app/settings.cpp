@@ -9,9 +9,7 @@ const QString kGlassesKey = QStringLiteral("anaglyph/glasses");
 const QString kSwappedKey = QStringLiteral("anaglyph/swapped");
 const QString kMethodKey = QStringLiteral("anaglyph/method");
 
-QString text_of(std::string_view name) {
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
+QString text_of(std::string_view name) { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
 }  // namespace
 
 std::unique_ptr<QSettings> open_settings(const AppModel& model) {

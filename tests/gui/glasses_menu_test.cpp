@@ -1,6 +1,7 @@
 // The menu "glasses": the choice of glasses and of the method for pairs is
 // remembered between runs and used by the recomposition of the anaglyph from the
 // stereo views.
+#include "core/files/picture_file.h"
 #include "core/stereo/recompose.h"
 #include "support/app_fixture.h"
 #include "support/pictures.h"
@@ -28,8 +29,8 @@ protected:
     }
     [[nodiscard]] std::vector<bool> checked() {
         std::vector<bool> out;
-        for (const char* name : {"redcyan1", "greenmagenta1", "amberblue1", "swapped1", "colour1", "grey1",
-                                 "halfcolour1", "dubois1"})
+        for (const char* name :
+             {"redcyan1", "greenmagenta1", "amberblue1", "swapped1", "colour1", "grey1", "halfcolour1", "dubois1"})
             out.push_back(action(name)->isChecked());
         return out;
     }
@@ -99,6 +100,25 @@ TEST_F(GlassesMenu, ChoiceLeavesARenderedAnaglyphAlone) {
     form().i_iv->set_picture(rendered);
     action("amberblue1")->trigger();
     EXPECT_EQ(form().i_iv->picture(), rendered);
+}
+
+// The anaglyph load splits the picture by the channels each eye's filter passes.
+TEST_F(GlassesMenu, AnaglyphLoadSplitsForTheChosenGlasses) {
+    start();
+    action("amberblue1")->trigger();
+    action("swapped1")->trigger();
+    const WornGlasses chosen{Glasses::AmberBlue, true};
+    const Raster a = scattered(9, 8, 4);
+    const QString name = dir.path() + QStringLiteral("/anaglyph.bmp");
+    write_bmp(name.toStdString(), a);
+    dialogs.file_answers = {name};
+    dialogs.yes_no_answers = {true};
+    find<QAction>("N5")->trigger();
+    ASSERT_TRUE(dialogs.errors().empty());
+    EXPECT_EQ(form().I_l->picture(), split_eye(a, Eye::Left, chosen));
+    EXPECT_EQ(form().I_r->picture(), split_eye(a, Eye::Right, chosen));
+    EXPECT_NE(form().I_l->picture(), split_eye(a, Eye::Left)) << "not red/cyan's split";
+    EXPECT_EQ(form().i_iv->picture(), recompose(form().I_l->picture(), form().I_r->picture(), 0, 0, chosen));
 }
 
 TEST_F(GlassesMenu, StoredValuesItDoesNotKnowReadAsTheDefault) {

@@ -2,6 +2,7 @@
 #include "core/stereo/recompose.h"
 #include "support/app_fixture.h"
 #include "support/file_limit.h"
+#include "support/mpo_file.h"
 #include "support/pictures.h"
 
 #include <QAction>
@@ -137,6 +138,32 @@ TEST_F(PictureFiles, PairLoadFromOneSideBySidePicture) {
     EXPECT_EQ(picture("i_iv"), recompose(l, r, 1, 0));
     EXPECT_EQ(form().status(1), QStringLiteral("рисунок загружен"));
     EXPECT_FALSE(model.view.busy);
+}
+
+// An MPO file holds both pictures: chosen for the left picture it ends the
+// dialogs, and the one-file load reads it by its MP index too.
+TEST_F(PictureFiles, PairLoadFromAnMpoFile) {
+    const Bytes left = encode_picture(scattered(24, 16, 1), PictureFormat::Jpeg);
+    const Bytes right = encode_picture(scattered(16, 8, 2), PictureFormat::Jpeg);
+    const Bytes mpo = support::mpo::make_mpo(left, right, true);
+    const QString name = file(QStringLiteral("camera.MPO"));
+    {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(mpo.data()), static_cast<qint64>(mpo.size()));
+    }
+    for (const char* command : {"N3", "sbs1"}) {
+        SCOPED_TRACE(command);
+        dialogs.shown.clear();
+        dialogs.file_answers = {name};
+        dialogs.yes_no_answers = {true};
+        trigger(command);
+        ASSERT_TRUE(dialogs.errors().empty());
+        ASSERT_EQ(dialogs.shown.size(), 2u) << "one file dialog, then the question";
+        EXPECT_EQ(picture("I_l"), decode_picture(left));
+        EXPECT_EQ(picture("I_r"), decode_picture(right));
+        EXPECT_EQ(picture("i_iv"), recompose(picture("I_l"), picture("I_r"), 0, 0));
+    }
 }
 
 TEST_F(PictureFiles, FailedPairLoadChangesNothingAndClearsBusy) {
