@@ -3,16 +3,15 @@
 
 #include "core/stereo/render.h"
 #include "cli/commands.h"
+#include "cli/glasses_options.h"
 #include "cli/named_files.h"
 #include "core/base/errors.h"
 #include "core/files/scene_file.h"
-#include "core/stereo/glasses.h"
 
 #include <QGuiApplication>
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <system_error>
 
 namespace derovar::cli {
@@ -47,19 +46,6 @@ void make_folder(const std::string& dir) {
     if (ec) throw Error(dir + ": " + errors::from_errno(ec.value(), dir));
 }
 
-// --glasses and --swap; red/cyan worn as named when neither is given.
-WornGlasses worn_glasses_from(const ParsedArgs& args) {
-    WornGlasses g;
-    if (args.has("glasses")) {
-        const std::string& name = args.value("glasses");
-        const std::optional<Glasses> type = glasses_named(name);
-        if (!type) throw UsageError("--glasses wants red-cyan, green-magenta or amber-blue, got '" + name + "'");
-        g.type = *type;
-    }
-    g.swapped = args.has("swap");
-    return g;
-}
-
 void run_render(const ParsedArgs& args, std::ostream&) {
     RenderOptions o;
     o.viewer = geometry_from(args);
@@ -71,7 +57,7 @@ void run_render(const ParsedArgs& args, std::ostream&) {
         o.black_background = b == "black";
     }
     if (args.has("dpi")) o.ppi = static_cast<double>(args.integer("dpi", 1, 100000));
-    o.glasses = worn_glasses_from(args);
+    o.glasses = glasses_from(args);
 
     const std::string& scene = args.positional[0];
     a_pole_s objects;
@@ -103,9 +89,7 @@ Command render_command() {
     options.push_back({"perspective", "", "thin the pens of distant figures (same as --perspective-pens 1)"});
     options.push_back({"background", "black|white", "background of the pictures (default white)"});
     options.push_back({"dpi", "N", "screen pixels per inch, for the height of labels, 1 to 100000 (default 96)"});
-    options.push_back({"glasses", "red-cyan|green-magenta|amber-blue",
-                       "the anaglyph glasses, first colour before the left eye (default red-cyan)"});
-    options.push_back({"swap", "", "the glasses worn swapped: the first colour before the right eye"});
+    for (OptionSpec& o : glasses_options()) options.push_back(std::move(o));
     return {"render",
             "Renders a scene as the window's \"create picture\" does and writes the anaglyph, the\n"
             "left, right and flat pictures and the depth map (each pixel's value its depth code) as\n"

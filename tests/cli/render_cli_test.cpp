@@ -98,7 +98,7 @@ TEST_F(RenderCli, RejectsValuesItCannotUse) {
          "--background wants black or white, got 'grey'"},
         {{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38", "--size", "10x10", "--out", out_dir(),
           "--glasses", "red-blue"},
-         "--glasses wants red-cyan, green-magenta or amber-blue, got 'red-blue'"},
+         "--glasses wants TYPE (red-cyan, green-magenta or amber-blue), got 'red-blue'"},
     };
     for (const auto& c : cases) {
         std::ostringstream out, err;
