@@ -1,6 +1,7 @@
 #include "core/files/pair_file.h"
 
 #include "core/base/errors.h"
+#include "core/base/safe_file.h"
 #include "core/files/picture_file.h"
 
 #include <cstring>
@@ -125,6 +126,16 @@ StereoPair decode_mpo(const std::uint8_t* data, std::size_t size) {
         }
     }
     return {std::move(pictures[0]), std::move(pictures[1])};
+}
+
+StereoPair read_mpo(const std::string& path) {
+    FileBytes bytes;
+    try {
+        bytes = map_file(path);
+    } catch (const Error&) {
+        throw Error(errors::cannot_open_file(path));
+    }
+    return decode_mpo(bytes.data(), bytes.size());
 }
 
 std::pair<PixelRows, PixelRows> side_by_side_halves(const PixelRows& picture) {

@@ -42,6 +42,10 @@ struct ByteRange {
 // and "MPO file is not valid: picture N: <the decoder's error>".
 [[nodiscard]] StereoPair decode_mpo(const std::uint8_t* data, std::size_t size);
 
+// The MPO file `path`, read and decoded: Error("Cannot open file <path>") when it
+// cannot be read, else the errors of decode_mpo.
+[[nodiscard]] StereoPair read_mpo(const std::string& path);
+
 // The two halves of a side-by-side picture: left half | right half, each
 // W div 2 columns wide; of an odd width the middle column belongs to neither.
 // Throws Error when the picture is narrower than 2 columns.

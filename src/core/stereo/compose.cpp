@@ -37,7 +37,8 @@ struct SrgbTables {
     // threshold[k]: the least double whose code is k or more (k = 1..255);
     // threshold[256] is infinite, so that code 255 never steps further.
     double threshold[257];
-    std::uint8_t bin_code[kBins];  // the code of the bin's lower end
+    // The code of each bin's lower end; bin kBins holds 1 alone, code 255.
+    std::uint8_t bin_code[kBins + 1];
 };
 
 SrgbTables make_srgb_tables() {
@@ -55,7 +56,7 @@ SrgbTables make_srgb_tables() {
         t.threshold[k] = x;
     }
     int code = 0;
-    for (int b = 0; b < kBins; ++b) {
+    for (int b = 0; b <= kBins; ++b) {
         const double lower = static_cast<double>(b) / kBins;
         while (code < 255 && t.threshold[code + 1] <= lower) ++code;
         t.bin_code[b] = static_cast<std::uint8_t>(code);
@@ -68,11 +69,12 @@ const SrgbTables& srgb_tables() {
     return tables;
 }
 
+// Without branches: the anaglyph of a busy photograph clamps at random, and a
+// mispredicted branch per channel would cost more than the rest of the pixel.
 inline std::uint32_t to_srgb(const SrgbTables& t, double x) {
-    if (!(x > 0)) return 0;  // also a NaN, which no finite weights give
-    if (x >= 1) return 255;
+    x = std::min(std::max(0.0, x), 1.0);  // std::max(0.0, NaN) is 0, which no finite weights give anyway
     const std::uint32_t k = t.bin_code[static_cast<int>(x * kBins)];
-    return k + (x >= t.threshold[k + 1] ? 1u : 0u);
+    return k + static_cast<std::uint32_t>(x >= t.threshold[k + 1]);
 }
 
 // ---------------------------------------------------------------------------
@@ -171,17 +173,21 @@ void grey_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out
 }
 
 // Dubois: each output channel is the sum of six products weight * linear(value);
-// the products are tabled per channel value, so that a pixel costs look-ups and
-// additions, added in the order the matrix product reads.
+// the products are tabled per input channel and value, the three output channels
+// side by side (and a fourth lane unused), so that a pixel costs six look-ups of
+// four lanes and five lane-wise additions, added in the order the matrix product
+// reads: (first picture's r + g + b) + (second picture's r + g + b).
+using Lanes = double __attribute__((vector_size(32)));
+
 struct DuboisTables {
-    double w[3][6][256];  // output channel, input (first picture's r g b, second's r g b), value
+    Lanes w[6][256];  // input (first picture's r g b, second's r g b), value -> output r g b, 0
     explicit DuboisTables(const GlassesType& g) {
         const SrgbTables& s = srgb_tables();
-        for (int c = 0; c < 3; ++c)
-            for (int i = 0; i < 3; ++i)
-                for (int v = 0; v < 256; ++v) {
-                    w[c][i][v] = g.dubois_first[c][i] * s.to_linear[v];
-                    w[c][3 + i][v] = g.dubois_second[c][i] * s.to_linear[v];
+        for (int i = 0; i < 3; ++i)
+            for (int v = 0; v < 256; ++v)
+                for (int c = 0; c < 3; ++c) {
+                    w[i][v][c] = g.dubois_first[c][i] * s.to_linear[v];
+                    w[3 + i][v][c] = g.dubois_second[c][i] * s.to_linear[v];
                 }
     }
 };
@@ -189,15 +195,11 @@ struct DuboisTables {
 void dubois_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n, const DuboisTables& d) {
     const SrgbTables& s = srgb_tables();
     for (int x = 0; x < n; ++x) {
-        const std::uint32_t ar = a[x] & 0xFF, ag = (a[x] >> 8) & 0xFF, ab = (a[x] >> 16) & 0xFF;
-        const std::uint32_t br = b[x] & 0xFF, bg = (b[x] >> 8) & 0xFF, bb = (b[x] >> 16) & 0xFF;
-        std::uint32_t v = Raster::kOpaque;
-        for (int c = 0; c < 3; ++c) {
-            const double first = d.w[c][0][ar] + d.w[c][1][ag] + d.w[c][2][ab];
-            const double second = d.w[c][3][br] + d.w[c][4][bg] + d.w[c][5][bb];
-            v |= to_srgb(s, first + second) << (8 * c);
-        }
-        out[x] = v;
+        const std::uint32_t p = a[x], q = b[x];
+        const Lanes first = d.w[0][p & 0xFF] + d.w[1][(p >> 8) & 0xFF] + d.w[2][(p >> 16) & 0xFF];
+        const Lanes second = d.w[3][q & 0xFF] + d.w[4][(q >> 8) & 0xFF] + d.w[5][(q >> 16) & 0xFF];
+        const Lanes sum = first + second;
+        out[x] = Raster::kOpaque | to_srgb(s, sum[0]) | to_srgb(s, sum[1]) << 8 | to_srgb(s, sum[2]) << 16;
     }
 }
 

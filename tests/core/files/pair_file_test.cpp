@@ -40,6 +40,18 @@ TEST(Mpo, ItsIndexGivesTheLeftAndRightPicturesInEitherByteOrder) {
     }
 }
 
+TEST(Mpo, IsReadFromAFileByName) {
+    const Jpegs j;
+    const Bytes mpo = make_mpo(j.left, j.right, false);
+    const std::string path = testing::TempDir() + "derovar-pair.mpo";
+    write_file_atomically(path, mpo);
+    const StereoPair pair = read_mpo(path);
+    EXPECT_EQ(pair.left, decode_picture(j.left));
+    EXPECT_EQ(pair.right, decode_picture(j.right));
+    std::filesystem::remove(path);
+    EXPECT_EQ(error_text([&] { (void)read_mpo(path); }), "Cannot open file " + path);
+}
+
 // A third picture after the pair, and JPEG markers inside the pictures, do not
 // confuse the index: the pair is where the entries say.
 TEST(Mpo, ReadsTheIndexNotTheMarkers) {
