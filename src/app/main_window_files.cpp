@@ -6,7 +6,6 @@
 #include "app/main_window.h"
 #include "core/base/busy_scope.h"
 #include "core/base/date_time.h"
-#include "core/base/errors.h"
 #include "core/base/file_path.h"
 #include "core/cursor/cursor_patch.h"
 #include "core/files/pair_file.h"
@@ -35,14 +34,7 @@ bool is_mpo_name(const QString& name) { return name.endsWith(QStringLiteral(".mp
 
 StereoPair read_pair_file(const QString& name) {
     const std::string path = native_path(name);
-    if (!is_mpo_name(name)) return split_side_by_side(read_picture(path));
-    FileBytes bytes;
-    try {
-        bytes = map_file(path);
-    } catch (const Error&) {
-        throw Error(errors::cannot_open_file(path));
-    }
-    return decode_mpo(bytes.data(), bytes.size());
+    return is_mpo_name(name) ? read_mpo(path) : split_side_by_side(read_picture(path));
 }
 
 // `source` stretched over a w x h picture by nearest neighbour, width and height
