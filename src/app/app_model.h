@@ -5,7 +5,9 @@
 #include "core/cursor/view_state.h"
 #include "core/files/profile_file.h"
 #include "core/files/scene_file.h"
+#include "core/stereo/compose.h"
 #include "core/stereo/geometry.h"
+#include "core/stereo/glasses.h"
 
 #include <QString>
 
@@ -19,9 +21,16 @@ struct AppModel {
     // Folder of the data files (users.set, sett.set, default.obj_i, cursor pictures,
     // help). The folder of the executable in the program; a temporary one in tests.
     QString data_dir;
-    // Where the windows' places and sizes are kept between runs: empty for the user's
-    // own settings of the program; a temporary file in tests.
+    // Where the windows' places and sizes and the window's choices are remembered
+    // between runs: empty for the user's own settings of the program
+    // (~/.config/Derovar/Derovar.ini); a file of their own in tests.
     QString settings_file;
+
+    // The glasses the anaglyphs are made for: the render's ink colours, the 3D
+    // cursor's, the recomposition of pairs and the anaglyph split read them.
+    WornGlasses glasses;
+    // How the recomposition puts a pair of pictures into one anaglyph.
+    Method method = Method::Colour;
 
     a_pole_s objects;  // the scene list, rebuilt from the object table by "make"
     ViewState view;    // shared by the main window's commands

@@ -94,6 +94,7 @@ void TForm1::build_menus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("file"));
     file->setObjectName(QStringLiteral("file1"));
     N3 = add_item(file, "N3", QStringLiteral("загрузить стереопару"));
+    sbs1 = add_item(file, "sbs1", QStringLiteral("загрузить стереопару из одного файла"));
     save1 = add_item(file, "save1", QStringLiteral("сохранить стереопару"));
     N5 = add_item(file, "N5", QStringLiteral("загрузить анаглиф"));
     savepicture1 = add_item(file, "savepicture1", QStringLiteral("сохранить анаглиф"));
@@ -108,6 +109,8 @@ void TForm1::build_menus() {
     QMenu* events = menuBar()->addMenu(QStringLiteral("events"));
     events->setObjectName(QStringLiteral("events1"));
     make1 = add_item(events, "make1", QStringLiteral("make"));
+
+    build_glasses_menu();
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("help"));
     help->setObjectName(QStringLiteral("help1"));
@@ -322,6 +325,7 @@ void TForm1::connect_handlers() {
         connect(sender, signal, this, [this, handler] { command([this, handler] { (this->*handler)(); }); });
     };
     on(N3, &QAction::triggered, &TForm1::N3Click);
+    on(sbs1, &QAction::triggered, &TForm1::sbs1Click);
     on(save1, &QAction::triggered, &TForm1::save1Click);
     on(N5, &QAction::triggered, &TForm1::N5Click);
     on(savepicture1, &QAction::triggered, &TForm1::savepicture1Click);

@@ -89,6 +89,8 @@ public:
     void tbChange();
     void b_vClick();
     void N3Click();
+    // "загрузить стереопару из одного файла": an MPO file or a side-by-side picture.
+    void sbs1Click();
     void save1Click();
     void N5Click();
     void savepicture1Click();
@@ -98,6 +100,9 @@ public:
     // One wheel notch toward / away from the user; (x, y) is the pointer in i_iv's coordinates.
     void FormMouseWheelDown(int x, int y);
     void FormMouseWheelUp(int x, int y);
+    // A choice in the menu "glasses" (glasses or method for pairs): remembered,
+    // and a recomposed anaglyph is recomposed again for it (main_window_glasses.cpp).
+    void glassesClick();
 
     // Controls, named as in the design.
     QWidget* Panel1 = nullptr;
@@ -121,6 +126,7 @@ public:
     QProgressBar* pb = nullptr;
 
     QAction* N3 = nullptr;
+    QAction* sbs1 = nullptr;
     QAction* save1 = nullptr;
     QAction* N5 = nullptr;
     QAction* savepicture1 = nullptr;
@@ -131,6 +137,16 @@ public:
     QAction* make1 = nullptr;
     QAction* about1 = nullptr;
     QAction* help2 = nullptr;
+    // The menu "glasses": one of the three types, worn as named or swapped.
+    QAction* redcyan1 = nullptr;
+    QAction* greenmagenta1 = nullptr;
+    QAction* amberblue1 = nullptr;
+    QAction* swapped1 = nullptr;
+    // Its submenu "pair method": how the recomposition puts a pair into one anaglyph.
+    QAction* colour1 = nullptr;
+    QAction* grey1 = nullptr;
+    QAction* halfcolour1 = nullptr;
+    QAction* dubois1 = nullptr;
 
     // The side windows (set by set_side_windows).
     Tmen* men = nullptr;
@@ -147,6 +163,9 @@ protected:
 
 private:
     void build_menus();
+    void build_glasses_menu();
+    // The menu's choice, as the model holds it.
+    void show_glasses_choice();
     void build_controls();
     void connect_handlers();
     // Grows the controls, from their design sizes, to what their texts need.
@@ -163,9 +182,13 @@ private:
 
     // Picture files (main_window_files.cpp). The open dialog `od` and the save
     // dialog `sd` each offer the name last chosen in them.
-    std::optional<QString> ask_open(const QString& title);
+    // `pair`: the dialog of a pair load, which also offers MPO files.
+    std::optional<QString> ask_open(const QString& title, bool pair = false);
     std::optional<QString> ask_save(const QString& title);
     void show_unrestorable_flat();
+    // The end of every pair load: real size or fitted, the flat notice, the
+    // recomposition and the status.
+    void show_loaded_pair(const Raster& left, const Raster& right);
     QString od_name_;
     QString sd_name_;
 
@@ -176,6 +199,9 @@ private:
     HelpWindow* help_ = nullptr;
     bool shown_once_ = false;
     int wheel_rest_ = 0;  // wheel delta not yet making a whole notch
+    // The anaglyph shown was recomposed from the stereo views (not rendered), so a
+    // new choice of glasses can recompose it again.
+    bool anaglyph_recomposed_ = false;
 };
 
 }  // namespace derovar

@@ -41,7 +41,7 @@ void TForm1::i_ivMouseMove(int x, int y) {
     // The view gets a white picture of its own size the first time the cursor draws on it.
     if (enabled && !v.busy && !v.cursor_white.empty() && picture.empty())
         picture.reset(i_iv->width(), i_iv->height(), kWhite);
-    const CursorReadout r = draw_cursor(picture, v, {x, y, cursor_viewer(), enabled});
+    const CursorReadout r = draw_cursor(picture, v, {x, y, cursor_viewer(), enabled, model_.glasses});
     set_status(1, r.text());
     if (r.drawn) i_iv->repaint();
 }

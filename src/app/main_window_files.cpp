@@ -1,5 +1,6 @@
-// The picture file commands of the main window: stereo pairs, anaglyphs and flat
-// pictures loaded and saved.
+// The picture file commands of the main window: stereo pairs (two pictures, an
+// MPO file or a side-by-side picture), anaglyphs and flat pictures loaded and
+// saved. Saves take their format from the name's extension.
 #include "app/command.h"
 #include "app/dialogs.h"
 #include "app/main_window.h"
@@ -7,6 +8,7 @@
 #include "core/base/date_time.h"
 #include "core/base/file_path.h"
 #include "core/cursor/cursor_patch.h"
+#include "core/files/pair_file.h"
 #include "core/files/picture_file.h"
 #include "core/raster/text_picture.h"
 #include "core/stereo/recompose.h"
@@ -22,7 +24,18 @@
 namespace derovar {
 
 namespace {
-const QString kFilter = QStringLiteral("bitmap|*.bmp|all|*.*");
+const QString kFilter = QStringLiteral("bitmap|*.bmp|all|*.*|png|*.png|jpeg|*.jpg;*.jpeg");
+// A pair load also offers the MPO files of stereo cameras.
+const QString kPairFilter = kFilter + QStringLiteral("|mpo|*.mpo");
+
+// A stereo pair in one file: an MPO file (by its name's extension) by its MP
+// index, any other picture as left half | right half.
+bool is_mpo_name(const QString& name) { return name.endsWith(QStringLiteral(".mpo"), Qt::CaseInsensitive); }
+
+StereoPair read_pair_file(const QString& name) {
+    const std::string path = native_path(name);
+    return is_mpo_name(name) ? read_mpo(path) : split_side_by_side(read_picture(path));
+}
 
 // `source` stretched over a w x h picture by nearest neighbour, width and height
 // independently; a cancelled or empty source leaves the picture white.
@@ -33,8 +46,8 @@ Raster stretched(const Raster& source, QSize size) {
 }
 }  // namespace
 
-std::optional<QString> TForm1::ask_open(const QString& title) {
-    auto name = dialogs_.open_file(this, {title, model_.data_dir, kFilter, od_name_});
+std::optional<QString> TForm1::ask_open(const QString& title, bool pair) {
+    auto name = dialogs_.open_file(this, {title, model_.data_dir, pair ? kPairFilter : kFilter, od_name_});
     if (name) od_name_ = *name;
     return name;
 }
@@ -54,13 +67,29 @@ void TForm1::show_unrestorable_flat() {
 void TForm1::N3Click() {
     BusyScope busy(model_.view.busy, BusyScope::clear_on_exit);
     const QSize page_control = Pc->size();
-    auto load = [&](const QString& title) {
-        const auto name = ask_open(title);
-        return name ? read_picture(native_path(*name)) : Raster(page_control.width(), page_control.height(), kWhite);
-    };
-    const Raster left = load(QStringLiteral("загрузим левое изображение"));
-    const Raster right = load(QStringLiteral("загрузим правое изображение"));
+    const Raster white(page_control.width(), page_control.height(), kWhite);
+    // An MPO file chosen for the left picture holds the right one too.
+    const auto left_name = ask_open(QStringLiteral("загрузим левое изображение"), true);
+    if (left_name && is_mpo_name(*left_name)) {
+        const StereoPair pair = read_pair_file(*left_name);
+        show_loaded_pair(pair.left, pair.right);
+        return;
+    }
+    const Raster left = left_name ? read_picture(native_path(*left_name)) : white;
+    const auto right_name = ask_open(QStringLiteral("загрузим правое изображение"), true);
+    const Raster right = right_name ? read_picture(native_path(*right_name)) : white;
+    show_loaded_pair(left, right);
+}
 
+void TForm1::sbs1Click() {
+    const auto name = ask_open(QStringLiteral("загрузим стереопару из одного файла"), true);
+    if (!name) return;
+    BusyScope busy(model_.view.busy, BusyScope::clear_on_exit);
+    const StereoPair pair = read_pair_file(*name);
+    show_loaded_pair(pair.left, pair.right);
+}
+
+void TForm1::show_loaded_pair(const Raster& left, const Raster& right) {
     if (!dialogs_.ask_yes_no(this, QStringLiteral("реальный размер?"), QStringLiteral("что скажите?"))) {
         I_r->set_picture(stretched(right, Pc->widget(2)->size()));
         I_l->set_picture(stretched(left, Pc->widget(1)->size()));
@@ -78,9 +107,9 @@ void TForm1::N3Click() {
 
 void TForm1::save1Click() {
     if (const auto name = ask_save(QStringLiteral("сохраним левое изображение")))
-        write_bmp(native_path(*name), I_l->picture());
+        write_picture(native_path(*name), I_l->picture());
     if (const auto name = ask_save(QStringLiteral("сохраним правое изображение")))
-        write_bmp(native_path(*name), I_r->picture());
+        write_picture(native_path(*name), I_r->picture());
 }
 
 void TForm1::N5Click() {
@@ -112,11 +141,11 @@ void TForm1::N5Click() {
     pb->setMaximum(p.width() > 0 ? (p.width() - 1) / 10 : 0);
     const auto progress = [this](int x) { pb->setValue(x / 10); };
 
-    I_l->set_picture(split_eye(p, Eye::Left, progress));
+    I_l->set_picture(split_eye(p, Eye::Left, model_.glasses, progress));
     Pc->setCurrentIndex(1);
     QCoreApplication::processEvents();
 
-    I_r->set_picture(split_eye(p, Eye::Right, progress));
+    I_r->set_picture(split_eye(p, Eye::Right, model_.glasses, progress));
     Pc->setCurrentIndex(2);
     QCoreApplication::processEvents();
 
@@ -136,12 +165,13 @@ void TForm1::savepicture1Click() {
     // the next mouse move.
     restore_under_cursor(i_iv->picture(), model_.view);
     i_iv->update();
-    if (const auto name = ask_save(QStringLiteral("сохраним анаглиф"))) write_bmp(native_path(*name), i_iv->picture());
+    if (const auto name = ask_save(QStringLiteral("сохраним анаглиф")))
+        write_picture(native_path(*name), i_iv->picture());
 }
 
 void TForm1::N2Click() {
     if (const auto name = ask_save(QStringLiteral("сохраним плоское изображение")))
-        write_bmp(native_path(*name), i_pl->picture());
+        write_picture(native_path(*name), i_pl->picture());
 }
 
 }  // namespace derovar

@@ -86,6 +86,7 @@ void TForm1::b_createClick() {
     o.depth_coded = cb_an->isChecked();
     o.black_background = rg_index() != 1;
     o.ppi = f_monitor != nullptr ? f_monitor->ppi() : 96.0;
+    o.glasses = model_.glasses;
 
     WindowProgress progress(*this);
     RenderResult r = render_scene(model_.objects, o, progress);
@@ -95,6 +96,7 @@ void TForm1::b_createClick() {
     I_l->set_picture(std::move(r.left));
     I_r->set_picture(std::move(r.right));
     model_.view.depth_map = std::move(r.depth_map);
+    anaglyph_recomposed_ = false;
 
     set_sliders_home();
     model_.view.under_cursor.clear();

@@ -31,7 +31,7 @@ void TForm1::tbChange() {
     set_status(0, QStringLiteral("рисунка нет"));
     sb->repaint();
 
-    i_iv->set_picture(recompose(I_l->picture(), I_r->picture(), dx, dy));
+    i_iv->set_picture(recompose(I_l->picture(), I_r->picture(), dx, dy, model_.glasses, model_.method));
 
     // A recomposed picture carries no depth: the cursor is drawn everywhere and
     // puts nothing back from the old picture.
@@ -39,6 +39,7 @@ void TForm1::tbChange() {
     v.under_cursor.clear();
     v.cursor_x = 0;
     v.cursor_y = 0;
+    anaglyph_recomposed_ = true;
 
     set_status(0, QStringLiteral("готово"));
     sb->repaint();
@@ -61,6 +62,7 @@ void TForm1::rgClick() {
     v.under_cursor.clear();
     v.cursor_x = 0;
     v.cursor_y = 0;
+    anaglyph_recomposed_ = false;
     i_iv->update();
 }
 

@@ -1,5 +1,7 @@
 #include "app/window_places.h"
 
+#include "app/settings.h"
+
 #include <QScreen>
 #include <QSettings>
 #include <QWidget>
@@ -96,11 +98,7 @@ Places start_places(QRect area, const Frames& frames, int gap) {
     return p;
 }
 
-std::unique_ptr<QSettings> WindowPlaces::open() const {
-    if (!settings_file_.isEmpty()) return std::make_unique<QSettings>(settings_file_, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Derovar"),
-                                       QStringLiteral("Derovar"));
-}
+std::unique_ptr<QSettings> WindowPlaces::open() const { return open_settings(settings_file_); }
 
 bool WindowPlaces::restore(const std::array<QWidget*, kWindowSlots>& windows) const {
     const auto settings = open();

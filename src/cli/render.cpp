@@ -3,6 +3,7 @@
 
 #include "core/stereo/render.h"
 #include "cli/commands.h"
+#include "cli/glasses_options.h"
 #include "cli/named_files.h"
 #include "core/base/errors.h"
 #include "core/files/scene_file.h"
@@ -56,6 +57,7 @@ void run_render(const ParsedArgs& args, std::ostream&) {
         o.black_background = b == "black";
     }
     if (args.has("dpi")) o.ppi = static_cast<double>(args.integer("dpi", 1, 100000));
+    o.glasses = glasses_from(args);
 
     const std::string& scene = args.positional[0];
     a_pole_s objects;
@@ -87,6 +89,7 @@ Command render_command() {
     options.push_back({"perspective", "", "thin the pens of distant figures (same as --perspective-pens 1)"});
     options.push_back({"background", "black|white", "background of the pictures (default white)"});
     options.push_back({"dpi", "N", "screen pixels per inch, for the height of labels, 1 to 100000 (default 96)"});
+    for (OptionSpec& o : glasses_options()) options.push_back(std::move(o));
     return {"render",
             "Renders a scene as the window's \"create picture\" does and writes the anaglyph, the\n"
             "left, right and flat pictures and the depth map (each pixel's value its depth code) as\n"

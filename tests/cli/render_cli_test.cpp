@@ -39,12 +39,13 @@ protected:
         EXPECT_EQ(img.depth(), 32) << "Qt reads 24-bit BMP as RGB32";
         return Raster::from_qimage(img);
     }
-    RenderResult direct(bool depth_coded, bool black) const {
+    RenderResult direct(bool depth_coded, bool black, WornGlasses glasses = {}) const {
         // The example viewer is what run() spells out on the command line.
         RenderOptions o;
         o.viewer = support::example_viewer();
         o.depth_coded = depth_coded;
         o.black_background = black;
+        o.glasses = glasses;
         RenderProgress none;
         return render_scene(objects_, o, none);
     }
@@ -59,11 +60,15 @@ TEST_F(RenderCli, WritesTheFivePicturesOfTheSameRender) {
     struct Case {
         std::initializer_list<std::string> args;
         bool depth_coded, black;
+        WornGlasses glasses{};
     };
     for (const Case& c :
-         {Case{{}, true, false}, Case{{"--plain"}, false, false}, Case{{"--background", "black"}, true, true}}) {
+         {Case{{}, true, false}, Case{{"--plain"}, false, false}, Case{{"--background", "black"}, true, true},
+          Case{{"--glasses", "amber-blue", "--swap"}, true, false, {Glasses::AmberBlue, true}},
+          Case{{"--glasses", "green-magenta", "--plain"}, false, false, {Glasses::GreenMagenta, false}},
+          Case{{"--swap"}, true, false, {Glasses::RedCyan, true}}}) {
         ASSERT_EQ(run(c.args), 0) << err_.str();
-        const RenderResult want = direct(c.depth_coded, c.black);
+        const RenderResult want = direct(c.depth_coded, c.black, c.glasses);
         EXPECT_EQ(read("anaglyph.bmp"), want.anaglyph);
         EXPECT_EQ(read("left.bmp"), want.left);
         EXPECT_EQ(read("right.bmp"), want.right);
@@ -71,6 +76,8 @@ TEST_F(RenderCli, WritesTheFivePicturesOfTheSameRender) {
         EXPECT_EQ(read("depth.bmp"), want.depth_map);
     }
     EXPECT_EQ(read("depth.bmp").pixel(150, 53), 2280 + 100) << "the depth code as the pixel value";
+    // The left image alone, seen through the red filter of swapped red/cyan glasses.
+    EXPECT_EQ(read("anaglyph.bmp").pixel(95, 53), 0x0000FF);
 }
 
 TEST_F(RenderCli, RejectsValuesItCannotUse) {
@@ -94,6 +101,9 @@ TEST_F(RenderCli, RejectsValuesItCannotUse) {
         {{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38", "--size", "10x10", "--out", out_dir(),
           "--background", "grey"},
          "--background wants black or white, got 'grey'"},
+        {{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38", "--size", "10x10", "--out", out_dir(),
+          "--glasses", "red-blue"},
+         "--glasses wants TYPE (red-cyan, green-magenta or amber-blue), got 'red-blue'"},
     };
     for (const auto& c : cases) {
         std::ostringstream out, err;

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -52,8 +53,9 @@ protected:
     }
 
     // The same render done directly by the core, from what the window shows.
-    RenderResult expected() {
+    RenderResult expected(WornGlasses glasses = {}) {
         RenderOptions o;
+        o.glasses = glasses;
         o.viewer = support::example_viewer(
             {.width = form().i_iv->picture().width(), .height = form().i_iv->picture().height()});
         o.ppi = windows->monitor->ppi();
@@ -117,6 +119,22 @@ TEST_F(CreatePicture, BlackBackgroundInvertsTheViews) {
     inverted.invert();
     EXPECT_EQ(form().i_iv->picture(), inverted);
     EXPECT_EQ(model.view.depth_map, expected().depth_map);
+}
+
+// The menu "glasses" chooses the colours of the next render; the depth map does
+// not depend on them.
+TEST_F(CreatePicture, RendersForTheGlassesChosenInTheMenu) {
+    with_profile();
+    start();
+    type_scene();
+    find<QAction>("amberblue1")->trigger();
+    find<QAction>("swapped1")->trigger();
+    find<QPushButton>("b_create")->click();
+    const RenderResult want = expected({Glasses::AmberBlue, true});
+    EXPECT_EQ(form().i_iv->picture(), want.anaglyph);
+    EXPECT_EQ(model.view.depth_map, expected().depth_map);
+    EXPECT_GT(count(want.anaglyph, 0xFF0000), 0) << "blue: the right image alone";
+    EXPECT_GT(count(want.anaglyph, 0x00FFFF), 0) << "yellow: the left image alone";
 }
 
 // A second "create picture" that runs while the first lets events run finishes

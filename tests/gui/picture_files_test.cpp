@@ -2,6 +2,7 @@
 #include "core/stereo/recompose.h"
 #include "support/app_fixture.h"
 #include "support/file_limit.h"
+#include "support/mpo_file.h"
 #include "support/pictures.h"
 
 #include <QAction>
@@ -61,7 +62,9 @@ TEST_F(PictureFiles, PairLoadWithBothDialogsCancelledGivesWhitePictures) {
         trigger("N3");
         ASSERT_EQ(dialogs.shown.size(), 3u);
         EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("загрузим левое изображение"));
-        EXPECT_EQ(dialogs.shown[0].request.filter, QStringLiteral("bitmap|*.bmp|all|*.*"));
+        // A pair load also offers the MPO files of stereo cameras.
+        EXPECT_EQ(dialogs.shown[0].request.filter,
+                  QStringLiteral("bitmap|*.bmp|all|*.*|png|*.png|jpeg|*.jpg;*.jpeg|mpo|*.mpo"));
         EXPECT_EQ(dialogs.shown[0].request.folder, dir.path());
         EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("загрузим правое изображение"));
         EXPECT_EQ(dialogs.shown[2].text, QStringLiteral("реальный размер?"));
@@ -116,6 +119,52 @@ TEST_F(PictureFiles, PairLoadAtRealSizeOrStretchedToTheTabs) {
                     << view << " " << x << "," << y;
     }
     EXPECT_EQ(picture("i_iv"), recompose(picture("I_l"), picture("I_r"), 5, 0));
+}
+
+// A side-by-side picture is loaded as the pair of its halves.
+TEST_F(PictureFiles, PairLoadFromOneSideBySidePicture) {
+    const Raster l = scattered(7, 5, 11), r = scattered(7, 5, 12);
+    Raster both(14, 5);
+    copy_rect(both, {0, 0, 7, 5}, l, l.rect());
+    copy_rect(both, {7, 0, 14, 5}, r, r.rect());
+    tb()->setValue(26);
+    dialogs.file_answers = {save(QStringLiteral("pair.png"), both)};
+    dialogs.yes_no_answers = {true};
+    trigger("sbs1");
+    ASSERT_TRUE(dialogs.errors().empty());
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("загрузим стереопару из одного файла"));
+    EXPECT_EQ(dialogs.shown[1].caption, QStringLiteral("что скажите?"));
+    EXPECT_EQ(picture("I_l"), l);
+    EXPECT_EQ(picture("I_r"), r);
+    EXPECT_EQ(picture("i_iv"), recompose(l, r, 1, 0));
+    EXPECT_EQ(form().status(1), QStringLiteral("рисунок загружен"));
+    EXPECT_FALSE(model.view.busy);
+}
+
+// An MPO file holds both pictures: chosen for the left picture it ends the
+// dialogs, and the one-file load reads it by its MP index too.
+TEST_F(PictureFiles, PairLoadFromAnMpoFile) {
+    const Bytes left = encode_picture(scattered(24, 16, 1), PictureFormat::Jpeg);
+    const Bytes right = encode_picture(scattered(16, 8, 2), PictureFormat::Jpeg);
+    const Bytes mpo = support::mpo::make_mpo(left, right, true);
+    const QString name = file(QStringLiteral("camera.MPO"));
+    {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(mpo.data()), static_cast<qint64>(mpo.size()));
+    }
+    for (const char* command : {"N3", "sbs1"}) {
+        SCOPED_TRACE(command);
+        dialogs.shown.clear();
+        dialogs.file_answers = {name};
+        dialogs.yes_no_answers = {true};
+        trigger(command);
+        ASSERT_TRUE(dialogs.errors().empty());
+        ASSERT_EQ(dialogs.shown.size(), 2u) << "one file dialog, then the question";
+        EXPECT_EQ(picture("I_l"), decode_picture(left));
+        EXPECT_EQ(picture("I_r"), decode_picture(right));
+        EXPECT_EQ(picture("i_iv"), recompose(picture("I_l"), picture("I_r"), 0, 0));
+    }
 }
 
 TEST_F(PictureFiles, FailedPairLoadChangesNothingAndClearsBusy) {
@@ -258,6 +307,18 @@ TEST_F(PictureFiles, PairAndFlatSavesWriteTheirViews) {
     EXPECT_EQ(read_picture(file(QStringLiteral("l.bmp")).toStdString()), picture("I_l"));
     EXPECT_EQ(read_picture(file(QStringLiteral("r.bmp")).toStdString()), picture("I_r"));
     EXPECT_EQ(read_picture(file(QStringLiteral("flat")).toStdString()), picture("i_pl"));
+
+    EXPECT_EQ(dialogs.shown[0].request.filter, QStringLiteral("bitmap|*.bmp|all|*.*|png|*.png|jpeg|*.jpg;*.jpeg"));
+
+    // The name's extension chooses the format.
+    dialogs.file_answers = {file(QStringLiteral("l.png")), file(QStringLiteral("r.JPG"))};
+    trigger("save1");
+    QFile png(file(QStringLiteral("l.png"))), jpeg(file(QStringLiteral("r.JPG")));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+    EXPECT_EQ(png.read(4), QByteArray("\x89PNG"));
+    EXPECT_EQ(jpeg.read(3), QByteArray("\xFF\xD8\xFF"));
+    EXPECT_EQ(read_picture(file(QStringLiteral("l.png")).toStdString()), picture("I_l")) << "lossless";
 
     // Cancelling the left dialog still offers the right one.
     dialogs.file_answers = {std::nullopt, file(QStringLiteral("r2.bmp"))};

@@ -1,7 +1,8 @@
 #pragma once
 // Creates the program's five windows over a fresh temporary data folder and the
 // scripted dialogs, as the program does at start. Each test gets its own folder,
-// so nothing touches the build's own data files.
+// with the remembered settings in a file there, so nothing touches the build's
+// own data files or the user's settings.
 
 #include "app/about_window.h"
 #include "app/app_model.h"
@@ -38,7 +39,7 @@ protected:
     // Creates the windows and shows the main window (FormShow runs).
     void start() {
         model.data_dir = dir.path();
-        model.settings_file = dir.path() + QStringLiteral("/window-places.conf");
+        model.settings_file = dir.path() + QStringLiteral("/settings.ini");
         windows = std::make_unique<derovar::AppWindows>(model, dialogs);
         windows->show_main();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(windows->main.get()));

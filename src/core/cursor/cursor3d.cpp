@@ -131,9 +131,10 @@ CursorReadout draw_cursor(Raster& anaglyph, ViewState& view, const CursorInput& 
         source_indices(bcol[k], left, right, ox, l.w, black.width());
         source_indices(brow[k], top, bottom, oy, l.h, black.height());
     }
-    // Per eye: the channels its light part lights and the channels its dark part keeps.
-    const std::uint32_t light_left = kRed, light_right = kAqua;
-    const std::uint32_t dark_left = kAqua, dark_right = kRed;
+    // Per eye: its light part lights the channels that eye sees, its dark part keeps
+    // those of the other eye (red and aqua, aqua and red with red/cyan glasses).
+    const std::uint32_t light_left = in.glasses.mask(Eye::Left), light_right = in.glasses.mask(Eye::Right);
+    const std::uint32_t dark_left = light_right, dark_right = light_left;
     const bool left0 = l.left_first;
     const std::uint32_t light_mask[2] = {left0 ? light_left : light_right, left0 ? light_right : light_left};
     const std::uint32_t dark_fill[2] = {left0 ? dark_left : dark_right, left0 ? dark_right : dark_left};
@@ -155,7 +156,8 @@ CursorReadout draw_cursor(Raster& anaglyph, ViewState& view, const CursorInput& 
                 if (bc >= 0 && br >= 0) dark &= static_cast<std::uint32_t>(black.pixel(bc, br)) | dark_fill[k];
             }
             std::uint32_t v = a[px] & kColourMask;
-            if (light == kRed || light == kAqua) v = (v & (kWhite - light)) | light;  // its channels lit fully
+            // Lit in one copy only: that eye's channels lit fully.
+            if (light == light_left || light == light_right) v = (v & (kWhite - light)) | light;
             if (dark != kWhite) v &= dark;
             if (light == kWhite) v = kWhite;  // lit for both eyes
             a[px] = Raster::kOpaque | v;

@@ -3,14 +3,16 @@
 // eye, the two copies apart by the parallax of the cursor's depth, hidden wherever
 // the depth map says the scene lies as near or nearer.
 //
-// The light part (cursor_white, a white shape on black) adds red light for the left
-// eye and cyan light for the right eye; the dark part (cursor_black, a black shape on
-// white) takes red away for the left eye and cyan for the right eye. Together they
-// show on a white and on a black background alike.
+// The light part (cursor_white, a white shape on black) adds light in each eye's
+// channels for that eye's copy (red for the left eye and cyan for the right with
+// red/cyan glasses); the dark part (cursor_black, a black shape on white) takes each
+// eye's channels away in its copy. Together they show on a white and on a black
+// background alike.
 
 #include "core/cursor/view_state.h"
 #include "core/raster/raster.h"
 #include "core/stereo/geometry.h"
+#include "core/stereo/glasses.h"
 
 #include <QString>
 
@@ -51,6 +53,7 @@ struct CursorInput {
     int y = 0;
     std::optional<ViewerInputs> viewer;  // none without a current profile
     bool enabled = true;                 // the cursor is switched on and the anaglyph tab is shown
+    WornGlasses glasses{};               // which channels each eye's copy lights and darkens
 };
 
 // What the status bar reads after a mouse move.

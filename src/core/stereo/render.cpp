@@ -232,16 +232,19 @@ RenderResult render_scene(const a_pole_s& objects, const RenderOptions& options,
         progress.pending_events(RenderPoint::Drawn);
         const int wa = left.width();
         progress.progress_maximum((wa - 1) / 10);
-        merge_pictures(left, right, out.anaglyph, out.depth_map, [&](int x) {
-            if (x % 10 == 9 || x == wa - 1) progress.progress(x / 10);
-        });
+        merge_pictures(
+            left, right, out.anaglyph, out.depth_map,
+            [&](int x) {
+                if (x % 10 == 9 || x == wa - 1) progress.progress(x / 10);
+            },
+            options.glasses);
         progress.pending_events(RenderPoint::Merged);
     } else {
         FirstWrite fl(flat), le(left), ri(right);
         Drawing<FirstWrite> d{le, ri, fl, g, options.ppi};
         draw_plain(d, figures);
         figures.clear();
-        out.anaglyph = combine_plain(left, right);
+        out.anaglyph = combine_plain(left, right, options.glasses);
     }
     out.left = std::move(left);
     out.right = std::move(right);

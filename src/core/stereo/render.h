@@ -9,6 +9,7 @@
 #include "core/raster/raster.h"
 #include "core/stereo/figures.h"
 #include "core/stereo/geometry.h"
+#include "core/stereo/glasses.h"
 
 #include <cstdint>
 
@@ -24,7 +25,9 @@ struct RenderOptions {
     int flat_width = -1, flat_height = -1;
     bool depth_coded = true;        // "с накладками"
     bool black_background = false;  // "чёрный": the four pictures come back inverted
-    double ppi = 96;                // screen pixels per inch, for label heights
+    // The glasses the anaglyph is for: they give the colour of ink seen by one eye only.
+    WornGlasses glasses;
+    double ppi = 96;  // screen pixels per inch, for label heights
 };
 
 // The fixed points at which a render lets pending window events run.

@@ -94,8 +94,8 @@ struct Scene {
     explicit Scene(std::uint32_t background, int w = kW, int h = kH) : anaglyph(w, h, background) {
         view.depth_map.reset(w, h, kWhite);
     }
-    CursorReadout draw(int x, int y, bool perspective = false) {
-        return draw_cursor(anaglyph, view, {x, y, example_viewing(1, perspective), true});
+    CursorReadout draw(int x, int y, bool perspective = false, WornGlasses glasses = {}) {
+        return draw_cursor(anaglyph, view, {x, y, example_viewing(1, perspective), true, glasses});
     }
 };
 
@@ -138,20 +138,22 @@ struct EyeCase {
     int z;
     bool dark_part;
     std::uint32_t expected[3];  // the box's three pixels on grey 0x808080
+    WornGlasses glasses{};
 };
 
 class EyeCopies : public testing::TestWithParam<EyeCase> {};
 
 // At (172, 141) a depth of +-21 puts the two 1 x 1 copies two columns apart on the
 // same row. Behind the screen the left eye's copy (red light, red taken away) comes
-// first; in front of it the right eye's copy (cyan) does.
+// first; in front of it the right eye's copy (cyan) does. Other glasses light and
+// darken the channels their filters pass.
 TEST_P(EyeCopies, EachEyeLightsAndDarkensItsOwnChannels) {
     const EyeCase& c = GetParam();
     Scene s(0x808080);
     s.view.cursor_z = static_cast<std::int16_t>(c.z);
     s.view.cursor_white = picture({"W"});
     if (c.dark_part) s.view.cursor_black = picture({"B"});
-    s.draw(172, 141);
+    s.draw(172, 141, false, c.glasses);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(s.anaglyph.pixel(172 + i, 141), static_cast<std::int32_t>(c.expected[i])) << i;
     EXPECT_EQ(s.anaglyph.pixel(175, 141), 0x808080);
@@ -163,7 +165,24 @@ INSTANTIATE_TEST_SUITE_P(Depths, EyeCopies,
                                          EyeCase{"in_front_light_only", -21, false, {0xFFFF80, 0x808080, 0x8080FF}},
                                          // The dark copy of an eye takes away exactly what its light copy lit.
                                          EyeCase{"behind_light_and_dark", 21, true, {0x808000, 0x808080, 0x000080}},
-                                         EyeCase{"in_front_light_and_dark", -21, true, {0x000080, 0x808080, 0x808000}}),
+                                         EyeCase{"in_front_light_and_dark", -21, true, {0x000080, 0x808080, 0x808000}},
+                                         // Green before the left eye, magenta before the right.
+                                         EyeCase{"green_magenta_behind_light_only",
+                                                 21,
+                                                 false,
+                                                 {0x80FF80, 0x808080, 0xFF80FF},
+                                                 {Glasses::GreenMagenta, false}},
+                                         EyeCase{"green_magenta_behind_light_and_dark",
+                                                 21,
+                                                 true,
+                                                 {0x800080, 0x808080, 0x008000},
+                                                 {Glasses::GreenMagenta, false}},
+                                         // Worn swapped, green before the right eye, whose copy comes first in front.
+                                         EyeCase{"green_magenta_swapped_in_front_light_and_dark",
+                                                 -21,
+                                                 true,
+                                                 {0x800080, 0x808080, 0x008000},
+                                                 {Glasses::GreenMagenta, true}}),
                          support::case_name);
 
 struct DepthCase {

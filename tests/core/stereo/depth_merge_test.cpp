@@ -46,32 +46,35 @@ INSTANTIATE_TEST_SUITE_P(
                               static_cast<std::int32_t>(kWhite)}),
     support::case_name);
 
-// The banded fast path gives exactly the pixel-by-pixel result, and reports every
-// column once, in order.
+// The banded fast path gives exactly the pixel-by-pixel result, for the default
+// glasses and others, and reports every column once, in order.
 TEST(MergePictures, EqualsPixelByPixelMergeAndReportsEveryColumn) {
-    std::mt19937 rng(3);
-    std::uniform_int_distribution<int> pick(0, 5);
-    const std::uint32_t values[6] = {kWhite, kWhite, 100, 101, 102, 150};
-    const int w = 600, h = 7;
-    Raster left(w, h), right(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            left.set_pixel(x, y, values[pick(rng)]);
-            right.set_pixel(x, y, values[pick(rng)]);
-        }
-    Raster l1 = left, r1 = right, a1, d1(w, h);
-    std::vector<int> columns;
-    merge_pictures(l1, r1, a1, d1, [&](int x) { columns.push_back(x); });
+    for (const WornGlasses glasses : {WornGlasses{}, WornGlasses{Glasses::GreenMagenta, true}}) {
+        std::mt19937 rng(3);
+        std::uniform_int_distribution<int> pick(0, 5);
+        const std::uint32_t values[6] = {kWhite, kWhite, 100, 101, 102, 150};
+        const int w = 600, h = 7;
+        Raster left(w, h), right(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                left.set_pixel(x, y, values[pick(rng)]);
+                right.set_pixel(x, y, values[pick(rng)]);
+            }
+        Raster l1 = left, r1 = right, a1, d1(w, h);
+        std::vector<int> columns;
+        merge_pictures(
+            l1, r1, a1, d1, [&](int x) { columns.push_back(x); }, glasses);
 
-    Raster l2 = left, r2 = right, a2(w, h), d2(w, h);
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y) merge_pixel(l2, r2, a2, d2, x, y);
-    EXPECT_EQ(a1, a2);
-    EXPECT_EQ(d1, d2);
-    EXPECT_EQ(l1, l2);
-    EXPECT_EQ(r1, r2);
-    ASSERT_EQ(columns.size(), static_cast<std::size_t>(w));
-    for (int x = 0; x < w; ++x) ASSERT_EQ(columns[static_cast<std::size_t>(x)], x);
+        Raster l2 = left, r2 = right, a2(w, h), d2(w, h);
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y) merge_pixel(l2, r2, a2, d2, x, y, glasses);
+        EXPECT_EQ(a1, a2);
+        EXPECT_EQ(d1, d2);
+        EXPECT_EQ(l1, l2);
+        EXPECT_EQ(r1, r2);
+        ASSERT_EQ(columns.size(), static_cast<std::size_t>(w));
+        for (int x = 0; x < w; ++x) ASSERT_EQ(columns[static_cast<std::size_t>(x)], x);
+    }
 }
 
 TEST(CombinePlain, RedFromLeftGreenBlueFromRight) {

@@ -135,6 +135,54 @@ TEST(Render, BlackBackgroundInvertsThePicturesButNotTheDepthMap) {
     EXPECT_EQ(black.depth_map, white.depth_map);
 }
 
+// Black ink on white seen by one eye only lights exactly the other eye's channels:
+// the ink colours for every pair of glasses, worn either way, in both drawing
+// modes. The depth map and the inversion for the black background do not depend
+// on the glasses.
+struct GlassesCase {
+    const char* desc;
+    WornGlasses glasses;
+    std::uint32_t left_only;   // the left image of the line alone
+    std::uint32_t right_only;  // the right image alone
+};
+using support::PrintTo;
+
+class RenderGlasses : public testing::TestWithParam<GlassesCase> {};
+
+TEST_P(RenderGlasses, LineInkTakesTheColoursOfTheGlasses) {
+    const GlassesCase& c = GetParam();
+    for (const bool depth_coded : {true, false}) {
+        RenderOptions o = options(depth_coded);
+        o.glasses = c.glasses;
+        const RenderResult r = render(kLineAt100, o);
+        o.black_background = true;
+        const RenderResult black = render(kLineAt100, o);
+        for (int x = 90; x <= 210; ++x) {
+            const std::uint32_t want = x < 93 || x > 204 ? kWhite
+                                       : x <= 100        ? c.left_only
+                                       : x <= 196        ? kBlack
+                                                         : c.right_only;
+            ASSERT_EQ(at(r.anaglyph, x, 53), want) << x << (depth_coded ? " depth-coded" : " plain");
+            ASSERT_EQ(at(black.anaglyph, x, 53), ~want & kWhite) << x << (depth_coded ? " depth-coded" : " plain");
+        }
+        EXPECT_EQ(r.depth_map, render(kLineAt100, options(depth_coded)).depth_map);
+        EXPECT_EQ(black.depth_map, r.depth_map);
+        EXPECT_EQ(r.left, render(kLineAt100, options(depth_coded)).left) << "the stereo pictures stay black on white";
+    }
+}
+
+constexpr std::uint32_t kGreen = 0x00FF00, kMagenta = 0xFF00FF, kBlue = 0xFF0000, kYellow = 0x00FFFF;
+
+INSTANTIATE_TEST_SUITE_P(Table, RenderGlasses,
+                         testing::Values(GlassesCase{"red_cyan", {Glasses::RedCyan, false}, kAqua, kRed},
+                                         GlassesCase{"red_cyan_swapped", {Glasses::RedCyan, true}, kRed, kAqua},
+                                         GlassesCase{"green_magenta", {Glasses::GreenMagenta, false}, kMagenta, kGreen},
+                                         GlassesCase{
+                                             "green_magenta_swapped", {Glasses::GreenMagenta, true}, kGreen, kMagenta},
+                                         GlassesCase{"amber_blue", {Glasses::AmberBlue, false}, kBlue, kYellow},
+                                         GlassesCase{"amber_blue_swapped", {Glasses::AmberBlue, true}, kYellow, kBlue}),
+                         support::case_name);
+
 // The colour of every pixel follows from which line covers it in which picture:
 // each line rendered alone tells where its images lie; in the crossing the nearer
 // line (depth 50) is painted last in each picture and the merge rule decides.
