@@ -332,10 +332,11 @@ Bytes encode_picture(const Raster& picture, PictureFormat format) {
 }
 
 void write_picture(const std::string& path, const Raster& picture) {
-    // A picture that cannot be encoded says why; only a failed write is about the file.
-    const Bytes bytes = encode_picture(picture, picture_format_for(path));
+    // A picture of no pixels says so, in every format; any other failure, of an
+    // encoder or of the write, is one to create that file.
+    if (picture.empty()) throw Error(errors::picture_empty(picture.width(), picture.height()));
     try {
-        write_file_atomically(path, bytes);
+        write_file_atomically(path, encode_picture(picture, picture_format_for(path)));
     } catch (const Error&) {
         throw Error(errors::cannot_create_file(path));
     }

@@ -412,7 +412,7 @@ TEST(FormatByExtension, AFailedSaveSaysCannotCreateAndKeepsTheOldFile) {
     // JPEG cannot hold more than 65535 columns.
     EXPECT_EQ(error_text([&] { write_picture(name + ".jpg", Raster(70000, 1)); }),
               "Cannot create file " + name + ".jpg");
-    EXPECT_EQ(error_text([&] { write_picture(name, Raster()); }), "Cannot create file " + name);
+    EXPECT_EQ(error_text([&] { write_picture(name, Raster()); }), errors::picture_empty(0, 0));
     EXPECT_EQ(read_file(name), before);
 }
 
