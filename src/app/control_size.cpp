@@ -36,15 +36,8 @@ QSize group_box_size(const QGroupBox* g) {
     // also the title's place as the style sets it, with as much room after it as before.
     const QSize hint = g->minimumSizeHint();
     if ((g->alignment() & (Qt::AlignHCenter | Qt::AlignRight)) != 0) return hint;
-    QStyleOptionGroupBox option;
-    option.initFrom(g);
+    QStyleOptionGroupBox option = group_box_style_option(g);
     option.rect.setSize(hint.expandedTo(g->size()) * 2);
-    option.text = g->title();
-    option.lineWidth = 1;
-    option.textAlignment = g->alignment();
-    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    if (g->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
-    if (g->isFlat()) option.features |= QStyleOptionFrame::Flat;
     const QRect title = g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
     return hint.expandedTo(QSize(title.right() + 1 + title.left(), 0));
 }
@@ -59,6 +52,18 @@ QSize text_size(const QWidget* control) {
         return control->sizeHint();
     if (const auto* g = qobject_cast<const QGroupBox*>(control)) return group_box_size(g);
     return {};
+}
+
+QStyleOptionGroupBox group_box_style_option(const QGroupBox* g) {
+    QStyleOptionGroupBox option;
+    option.initFrom(g);
+    option.text = g->title();
+    option.lineWidth = 1;
+    option.textAlignment = g->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (g->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    if (g->isFlat()) option.features |= QStyleOptionFrame::Flat;
+    return option;
 }
 
 int label_width_for(const QLabel* label, const QStringList& texts) {

@@ -6,7 +6,9 @@
 
 #include <QSize>
 #include <QStringList>
+#include <QStyleOption>
 
+class QGroupBox;
 class QLabel;
 class QWidget;
 
@@ -21,6 +23,10 @@ namespace derovar {
 [[nodiscard]] inline QSize at_least(QSize design, const QWidget* control) {
     return design.expandedTo(text_size(control));
 }
+
+// The option a group box's style draws its frame, title and check box with, over
+// the box's own rectangle: where the style puts the title is asked with it.
+[[nodiscard]] QStyleOptionGroupBox group_box_style_option(const QGroupBox* g);
 
 // The width a label needs to show the widest of `texts` whole, in its font, with its
 // frame, margin and indent: for a label whose text changes while the program runs.

@@ -7,6 +7,8 @@
 // controls that overlap a sibling. Used at start, after a render, with the longest
 // read-outs and at larger text scales.
 
+#include "app/control_size.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -110,14 +112,7 @@ public:
     }
 
     void group_box(const QGroupBox* g) {
-        QStyleOptionGroupBox option;
-        option.initFrom(g);
-        option.text = g->title();
-        option.lineWidth = 1;
-        option.textAlignment = g->alignment();
-        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-        if (g->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
-        if (g->isFlat()) option.features |= QStyleOptionFrame::Flat;
+        const QStyleOptionGroupBox option = derovar::group_box_style_option(g);
         const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
         // The style gives the title the room of its ink (the bounding rectangle, which
         // may be narrower than the advance) and clips the drawing to it: the ink must
