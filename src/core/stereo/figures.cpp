@@ -48,10 +48,16 @@ public:
         for (const r_object& p : objects) count += p.kind == kNamedPoint;
         std::size_t size = 16;
         while (size < 2 * count) size *= 2;
+        reserve_large(slots_, size);
         slots_.assign(size, Slot{});
         mask_ = size - 1;
-        points_.reserve(count);
-        for (const r_object& p : objects) {
+        reserve_large(points_, count);
+        for (std::size_t j = 0; j < objects.size(); ++j) {
+            if (j + kAhead < objects.size() && objects[j + kAhead].kind == kNamedPoint) {
+                const r_object& ahead = objects[j + kAhead];
+                prefetch_slot(key_of(ahead.x2, ahead.y2, ahead.z2));
+            }
+            const r_object& p = objects[j];
             if (p.kind != kNamedPoint) continue;
             const auto number = static_cast<std::uint32_t>(points_.size());
             points_.push_back({{p.x1, p.y1, p.z1}});
@@ -68,6 +74,17 @@ public:
 
     // The first point of `name`, or kNone.
     [[nodiscard]] std::uint32_t first(name_key name) const { return slots_[position(name)].first; }
+
+    // Names met in row order sit at random places of tables far larger than the
+    // caches, so each look-up would wait for memory in turn. Asking for the slot
+    // of a name some rows ahead, and for its first point a few rows later, lets
+    // those waits overlap. kAhead rows ahead the slot is fetched, kAhead / 2 the point.
+    static constexpr std::size_t kAhead = 16;
+    void prefetch_slot(name_key name) const { __builtin_prefetch(&slots_[home(name)]); }
+    void prefetch_first(name_key name) const {
+        const std::uint32_t p = first(name);
+        if (p != kNone) __builtin_prefetch(&points_[p]);
+    }
     [[nodiscard]] const Point& point(std::uint32_t number) const { return points_[number]; }
 
 private:
@@ -77,8 +94,11 @@ private:
         std::uint32_t last = kNone;
     };
     // Where `name` is, or the empty slot where it would go.
+    [[nodiscard]] std::size_t home(name_key name) const {
+        return static_cast<std::size_t>((name * 0x9E3779B97F4A7C15ULL) >> 20) & mask_;
+    }
     [[nodiscard]] std::size_t position(name_key name) const {
-        std::size_t i = static_cast<std::size_t>((name * 0x9E3779B97F4A7C15ULL) >> 20) & mask_;
+        std::size_t i = home(name);
         while (slots_[i].first != kNone && slots_[i].key != name) i = (i + 1) & mask_;
         return i;
     }
@@ -133,14 +153,28 @@ figure_list assemble_figures(const a_pole_s& objects) {
 
     figure_list figures;
     reserve_large(figures, objects.size());
-    for (const r_object& r : objects) {
+    auto names_of = [](const r_object& r) {
+        const int count = vertex_count(r.kind);
+        std::array<name_key, 3> names{key_of(r.x1, r.y1, r.z1), key_of(r.x2, r.y2, r.z2), key_of(r.x3, r.y3, r.z3)};
+        for (int k = count; k < 3; ++k) names[k] = 0;
+        return std::pair{names, count};
+    };
+    constexpr std::size_t kAhead = PointIndex::kAhead;
+    for (std::size_t j = 0; j < objects.size(); ++j) {
+        if (j + kAhead < objects.size() && objects[j + kAhead].kind != kNamedPoint) {
+            const auto [names, count] = names_of(objects[j + kAhead]);
+            for (int k = 0; k < count; ++k) index.prefetch_slot(names[k]);
+        }
+        if (j + kAhead / 2 < objects.size() && objects[j + kAhead / 2].kind != kNamedPoint) {
+            const auto [names, count] = names_of(objects[j + kAhead / 2]);
+            for (int k = 0; k < count; ++k) index.prefetch_first(names[k]);
+        }
+        const r_object& r = objects[j];
         if (r.kind == kNamedPoint) {
             if (r.z3 != 0) figures.push_back({kNamedPoint, r.x1, r.x2, r.x3, r.y1, r.y2, r.y3, r.z1, r.z2, r.z3});
             continue;
         }
-        const int count = vertex_count(r.kind);
-        std::array<name_key, 3> names{key_of(r.x1, r.y1, r.z1), key_of(r.x2, r.y2, r.z2), key_of(r.x3, r.y3, r.z3)};
-        for (int k = count; k < 3; ++k) names[k] = 0;
+        const auto [names, count] = names_of(r);
         const std::array<name_key, 4> memo_key{names[0], names[1], names[2], static_cast<name_key>(count)};
         std::array<Position, 3> v;
         const auto it = resolved.empty() ? resolved.end() : resolved.find(memo_key);
