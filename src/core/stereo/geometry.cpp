@@ -117,14 +117,56 @@ std::int32_t trunc_up(long double x) {
     return trunc32(x);
 }
 
+// Why the projections below can work in integers.
+//
+// The quotients n / q of the projections have integer numerators and a 32-bit
+// integer denominator, and the 80-bit quotient is truncated. Where the quotient v
+// is not an integer it lies at least 1 / |q| >= 2^-31 from every integer, while the
+// rounding to 64 bits of mantissa moves a |v| < 2^32 by at most 2^-32: the rounded
+// quotient lies strictly between the same two integers as v, so it truncates to
+// the integer quotient (C++ integer division truncates too), and it reaches the
+// bounds of trunc32 (2^31, -2^31 - 1) exactly when v does. An integer v is exact.
+// The integer division is several times cheaper than the x87 one with its
+// conversions, and it runs for every end of millions of depth slices.
+
 std::int32_t project_x(const StereoGeometry& g, std::int32_t x, std::int32_t z, std::int32_t c) {
     const std::int64_t n = (static_cast<std::int64_t>(x) - c) * z;  // |x - c| < 2^32, |z| <= 2^31
-    const long double offset = divide(static_cast<long double>(n), depth_denominator(g, z));
-    return checked_int32(static_cast<std::int64_t>(x) + trunc32(offset));
+    const std::int32_t q = depth_denominator(g, z);
+    if (q == 0) throw Error(errors::division_by_zero);
+    return checked_int32(static_cast<std::int64_t>(x) + checked_int32(n / q));
 }
 
+namespace {
+
+// The row's quotient in integers, when the eye row is a whole or half row and the
+// numbers are small enough for the argument above: v = y + (eye_row - y) z / q is
+// (2 q y + (2 eye_row - 2 y) z) / (2 q), at least 1 / (2 |q|) > 2^-31 from an
+// integer when |q| < 2^30, and the 80-bit code rounds twice (the quotient, then
+// the sum with y), by at most 2^-32 + 2^-33 together while |y| < 2^16. Gives
+// false where that does not hold; the 80-bit code decides then.
+bool project_y_exactly(const StereoGeometry& g, std::int32_t y, std::int32_t z, std::int32_t q, std::int32_t& row) {
+    constexpr long double kLimit = 1099511627776.0L;  // 2^40
+    const long double twice = 2 * g.eye_row;
+    if (!(twice > -kLimit && twice < kLimit) || y <= -65536 || y >= 65536 || q <= -(1 << 30) || q >= (1 << 30))
+        return false;
+    const auto e = static_cast<std::int64_t>(twice);
+    if (static_cast<long double>(e) != twice) return false;
+    std::int64_t num = 0, den = 2 * static_cast<std::int64_t>(q);
+    // |e - 2y| < 2^41 and |z| <= 2^31: the product can overflow 64 bits.
+    if (__builtin_mul_overflow(e - 2 * static_cast<std::int64_t>(y), static_cast<std::int64_t>(z), &num) ||
+        __builtin_add_overflow(num, den * y, &num))
+        return false;
+    row = checked_int32(num / den);
+    return true;
+}
+
+}  // namespace
+
 std::int32_t project_y(const StereoGeometry& g, std::int32_t y, std::int32_t z) {
-    const long double offset = divide((g.eye_row - y) * z, depth_denominator(g, z));
+    const std::int32_t q = depth_denominator(g, z);
+    if (q == 0) throw Error(errors::division_by_zero);
+    if (std::int32_t row = 0; project_y_exactly(g, y, z, q, row)) return row;
+    const long double offset = divide((g.eye_row - y) * z, q);
     return trunc32(y + offset);
 }
 
@@ -146,7 +188,19 @@ std::int32_t pen_width_for(const StereoGeometry& g, std::int32_t s, std::int32_t
         // A vertex behind the eyes counts as in their plane here too.
         const long double depth = behind_the_eyes(g, z) ? -static_cast<long double>(g.view_distance) : z;
         const std::int64_t n = static_cast<std::int64_t>(s) * g.view_distance;
-        w = trunc_up(divide(static_cast<long double>(n), depth * g.persp_factor + g.view_distance));
+        const long double q = depth * g.persp_factor + g.view_distance;
+        // A whole factor below 2^20 gives a whole q, exact in 80 bits; within 32 bits
+        // the integer quotient is the 80-bit one truncated (see project_x), and a
+        // non-zero quotient keeps its sign when rounded, which is all trunc_up asks.
+        const bool whole = g.persp_factor == std::trunc(g.persp_factor) && std::fabs(g.persp_factor) < 1048576.0L;
+        if (whole && q != 0 && q > -2147483648.0L && q < 2147483648.0L) {
+            const auto whole_q = static_cast<std::int64_t>(q);
+            const std::int64_t t = n / whole_q;
+            const bool positive = n != 0 && (n > 0) == (whole_q > 0);
+            w = checked_int32(positive ? t + 1 : t);
+        } else {
+            w = trunc_up(divide(static_cast<long double>(n), q));
+        }
     }
     return checked_int32(w < 0 ? -w : w);
 }

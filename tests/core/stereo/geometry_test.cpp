@@ -11,6 +11,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
+#include <string>
 
 using namespace derovar;
 using support::example_viewer;
@@ -229,4 +231,93 @@ TEST(FigureInRange, UncalibratedScreenPassesOnlyFiguresInFrontOfIt) {
     EXPECT_FALSE(figure_in_range({1, 0, 0, 0, 0, 0, 0, -5, 0, -3}, 0));
     EXPECT_TRUE(figure_in_range({2, 0, 0, 0, 0, 0, 0, -5, -1, -3}, 0));
     EXPECT_TRUE(figure_in_range({0, 0, 0, 0, 0, 0, 0, -1, 500, 12}, 0));
+}
+
+// The projections and pen widths work in integers where that gives the 80-bit
+// quotient truncated. Checked against the 80-bit formulas written plainly, on
+// random viewers and points weighted toward the edges: denominators near 0 and
+// ±2^31, eye rows whole, half and fractional, huge offsets, wrapped distances.
+namespace plain80 {
+
+std::string trunc_text(long double v) {
+    if (!(v > -2147483649.0L && v < 2147483648.0L)) return errors::invalid_float_op;
+    return std::to_string(static_cast<long long>(v));
+}
+std::int32_t denominator(const StereoGeometry& g, std::int32_t z) {
+    if (static_cast<std::int64_t>(g.view_distance) + z < 0) return 0;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(g.view_distance) + static_cast<std::uint32_t>(z));
+}
+std::string checked(long long v) {
+    return v < INT32_MIN || v > INT32_MAX ? std::string(errors::invalid_float_op) : std::to_string(v);
+}
+std::string x(const StereoGeometry& g, std::int32_t x, std::int32_t z, std::int32_t c) {
+    const std::int32_t q = denominator(g, z);
+    if (q == 0) return errors::division_by_zero;
+    const std::string t = trunc_text(static_cast<long double>((static_cast<std::int64_t>(x) - c) * z) / q);
+    return t == errors::invalid_float_op ? t : checked(x + std::stoll(t));
+}
+std::string y(const StereoGeometry& g, std::int32_t y, std::int32_t z) {
+    const std::int32_t q = denominator(g, z);
+    if (q == 0) return errors::division_by_zero;
+    return trunc_text(y + (g.eye_row - y) * z / q);
+}
+std::string pen(const StereoGeometry& g, std::int32_t s, std::int32_t z) {
+    const long double depth =
+        static_cast<std::int64_t>(g.view_distance) + z < 0 ? -static_cast<long double>(g.view_distance) : z;
+    const long double q = depth * g.persp_factor + g.view_distance;
+    if (q == 0) return errors::division_by_zero;
+    const long double v = static_cast<long double>(static_cast<std::int64_t>(s) * g.view_distance) / q;
+    const std::string t = trunc_text(v);
+    if (t == errors::invalid_float_op) return t;
+    const long long w = std::stoll(t) + (v > 0 ? 1 : 0);
+    return checked(w < 0 ? -w : w);
+}
+
+}  // namespace plain80
+
+TEST(Geometry, IntegerProjectionsAgreeWithThe80BitFormulas) {
+    std::mt19937_64 rng(2026);
+    auto pick = [&](std::initializer_list<std::int64_t> edges, std::int64_t lo, std::int64_t hi) {
+        const auto k = std::uniform_int_distribution<std::size_t>(0, edges.size() + 2)(rng);
+        if (k < edges.size())
+            return *(edges.begin() + static_cast<std::ptrdiff_t>(k)) +
+                   std::uniform_int_distribution<std::int64_t>(-3, 3)(rng);
+        return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
+    };
+    auto as32 = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    const long double factors[] = {1, 2, -1, 0.1L, 2.5L, 1048575, 1048576, -3};
+    for (int i = 0; i < 50000; ++i) {
+        StereoGeometry g;
+        g.view_distance = as32(pick({0, 1, 34200, 1 << 30, INT32_MAX, INT32_MIN, -34200}, -100000, 100000));
+        g.left_view_column = as32(pick({0, 773, INT32_MAX, INT32_MIN}, -5000, 5000));
+        const int eye_kind = i % 4;
+        g.eye_row = eye_kind == 0   ? static_cast<long double>(pick({0, 512, 1LL << 39, -(1LL << 39)}, -4000, 4000))
+                    : eye_kind == 1 ? pick({0, 141, 1LL << 39}, -4000, 4000) + 0.5L
+                    : eye_kind == 2
+                        ? static_cast<long double>(pick({1LL << 40, 1LL << 62, -(1LL << 62)}, -(1LL << 50), 1LL << 50))
+                        : pick({0, 141}, -4000, 4000) + 0.25L;
+        g.perspective = true;
+        g.persp_factor = factors[static_cast<std::size_t>(i) % std::size(factors)];
+        const std::int32_t x = as32(pick({0, 32767, -32768, INT32_MAX, INT32_MIN}, -40000, 40000));
+        const std::int32_t y = as32(pick({0, 65535, -65536, 32767, INT32_MAX}, -40000, 40000));
+        const std::int32_t z =
+            as32(pick({0, -static_cast<std::int64_t>(g.view_distance), 1 - static_cast<std::int64_t>(g.view_distance),
+                       32767, -32768, INT32_MAX, INT32_MIN},
+                      -40000, 40000));
+        const std::int32_t s = as32(pick({0, 1, 32767, -32768}, -300, 300));
+        auto text = [](auto f) {
+            std::string r = error_text([&] { f(); }, "");
+            return r.empty() ? std::to_string(f()) : r;
+        };
+        SCOPED_TRACE(testing::Message() << "D " << g.view_distance << " c " << g.left_view_column << " eye row "
+                                        << static_cast<double>(g.eye_row) << " factor "
+                                        << static_cast<double>(g.persp_factor) << " x " << x << " y " << y << " z " << z
+                                        << " s " << s);
+        ASSERT_EQ(text([&] { return project_x(g, x, z, g.left_view_column); }),
+                  plain80::x(g, x, z, g.left_view_column));
+        ASSERT_EQ(text([&] { return project_y(g, y, z); }), plain80::y(g, y, z));
+        ASSERT_EQ(text([&] { return pen_width_for(g, s, z); }), plain80::pen(g, s, z));
+    }
 }
