@@ -83,6 +83,12 @@ StereoGeometry make_geometry(const ViewerInputs& in) {
     g.left_view_column = left_view_column(in);
     g.right_view_column = right_view_column(in);
     g.eye_row = eye_row(in);
+    constexpr long double kLimit = 1099511627776.0L;  // 2^40, see project_y_exactly
+    const long double twice = 2 * g.eye_row;
+    if (twice > -kLimit && twice < kLimit && twice == std::trunc(twice)) {
+        g.twice_eye_row = static_cast<std::int64_t>(twice);
+        g.rows_in_integers = true;
+    }
     g.persp_factor = in.persp_factor;
     g.perspective = in.perspective;
     return g;
@@ -138,19 +144,16 @@ std::int32_t project_x(const StereoGeometry& g, std::int32_t x, std::int32_t z, 
 
 namespace {
 
-// The row's quotient in integers, when the eye row is a whole or half row and the
-// numbers are small enough for the argument above: v = y + (eye_row - y) z / q is
-// (2 q y + (2 eye_row - 2 y) z) / (2 q), at least 1 / (2 |q|) > 2^-31 from an
-// integer when |q| < 2^30, and the 80-bit code rounds twice (the quotient, then
-// the sum with y), by at most 2^-32 + 2^-33 together while |y| < 2^16. Gives
-// false where that does not hold; the 80-bit code decides then.
+// The row's quotient in integers, when the eye row is a whole or half row below
+// 2^39 and the numbers are small enough for the argument above: v = y + (eye_row
+// - y) z / q is (2 q y + (2 eye_row - 2 y) z) / (2 q), at least 1 / (2 |q|) > 2^-31
+// from an integer when |q| < 2^30, and the 80-bit code rounds twice (the quotient,
+// then the sum with y), by at most 2^-32 + 2^-33 together while |y| < 2^16; its
+// product (eye_row - y) z is exact when the integer one fits 64 bits. Gives false
+// where that does not hold; the 80-bit code decides then.
 bool project_y_exactly(const StereoGeometry& g, std::int32_t y, std::int32_t z, std::int32_t q, std::int32_t& row) {
-    constexpr long double kLimit = 1099511627776.0L;  // 2^40
-    const long double twice = 2 * g.eye_row;
-    if (!(twice > -kLimit && twice < kLimit) || y <= -65536 || y >= 65536 || q <= -(1 << 30) || q >= (1 << 30))
-        return false;
-    const auto e = static_cast<std::int64_t>(twice);
-    if (static_cast<long double>(e) != twice) return false;
+    if (!g.rows_in_integers || y <= -65536 || y >= 65536 || q <= -(1 << 30) || q >= (1 << 30)) return false;
+    const std::int64_t e = g.twice_eye_row;
     std::int64_t num = 0, den = 2 * static_cast<std::int64_t>(q);
     // |e - 2y| < 2^41 and |z| <= 2^31: the product can overflow 64 bits.
     if (__builtin_mul_overflow(e - 2 * static_cast<std::int64_t>(y), static_cast<std::int64_t>(z), &num) ||

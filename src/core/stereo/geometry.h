@@ -48,6 +48,11 @@ struct StereoGeometry {
     std::int32_t left_view_column = 0;   // viewpoint column of the left picture
     std::int32_t right_view_column = 0;  // viewpoint column of the right picture
     long double eye_row = 0;             // viewpoint row of both pictures
+    // 2 eye_row, when that is an integer small enough for project_y to work out rows
+    // in integers (always, unless the eye sits billions of rows off); else 0 with
+    // rows_in_integers false. make_geometry sets them with eye_row.
+    std::int64_t twice_eye_row = 0;
+    bool rows_in_integers = false;
     long double persp_factor = 0;
     bool perspective = false;
 };

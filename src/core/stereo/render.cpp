@@ -134,7 +134,9 @@ void paint_far_to_near(Drawing<Raster>& d, const figure_list& segments) {
 void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
     RecentStrokes flat_seen, left_seen, right_seen;
     auto draw = [&](FirstWrite& p, Point a, Point b, const Pen& pen) {
-        if (p.full()) return;
+        // A thin stroke ends before its last pixel, so one of no length draws
+        // nothing; slices of steep lines are mostly such.
+        if (p.full() || (pen.width <= 1 && a == b)) return;
         RecentStrokes& seen = &p == &d.flat ? flat_seen : &p == &d.left ? left_seen : right_seen;
         if (!seen.seen(a, b, pen.width)) stroke(p, a, b, pen, d.fill);
     };

@@ -236,7 +236,7 @@ TEST(FigureInRange, UncalibratedScreenPassesOnlyFiguresInFrontOfIt) {
 // The projections and pen widths work in integers where that gives the 80-bit
 // quotient truncated. Checked against the 80-bit formulas written plainly, on
 // random viewers and points weighted toward the edges: denominators near 0 and
-// ±2^31, eye rows whole, half and fractional, huge offsets, wrapped distances.
+// ±2^31, eye rows whole and half or billions of rows off, wrapped distances.
 namespace plain80 {
 
 std::string trunc_text(long double v) {
@@ -289,17 +289,21 @@ TEST(Geometry, IntegerProjectionsAgreeWithThe80BitFormulas) {
     };
     const long double factors[] = {1, 2, -1, 0.1L, 2.5L, 1048575, 1048576, -3};
     for (int i = 0; i < 50000; ++i) {
+        ViewerInputs in;
+        in.eye_distance = as32(pick({0, 6, INT32_MAX, INT32_MIN}, -100, 100));
+        in.screen_distance = static_cast<std::uint32_t>(pick({0, 60, 900, 1LL << 31, 0xFFFFFFFF}, 0, 5000));
+        in.vert_offset = as32(pick({0, INT32_MAX, INT32_MIN, 1 << 20}, -100, 100));
+        in.ppcm = static_cast<std::uint32_t>(pick({0, 1, 38, 0xFFFFFFFF, 1LL << 31}, 0, 200));
+        in.width = as32(pick({0, 1280, INT32_MAX}, 1, 5000));
+        in.height = as32(pick({0, 1024, 283, INT32_MAX}, 1, 5000));
+        in.perspective = true;
+        in.persp_factor = factors[static_cast<std::size_t>(i) % std::size(factors)];
         StereoGeometry g;
-        g.view_distance = as32(pick({0, 1, 34200, 1 << 30, INT32_MAX, INT32_MIN, -34200}, -100000, 100000));
-        g.left_view_column = as32(pick({0, 773, INT32_MAX, INT32_MIN}, -5000, 5000));
-        const int eye_kind = i % 4;
-        g.eye_row = eye_kind == 0   ? static_cast<long double>(pick({0, 512, 1LL << 39, -(1LL << 39)}, -4000, 4000))
-                    : eye_kind == 1 ? pick({0, 141, 1LL << 39}, -4000, 4000) + 0.5L
-                    : eye_kind == 2
-                        ? static_cast<long double>(pick({1LL << 40, 1LL << 62, -(1LL << 62)}, -(1LL << 50), 1LL << 50))
-                        : pick({0, 141}, -4000, 4000) + 0.25L;
-        g.perspective = true;
-        g.persp_factor = factors[static_cast<std::size_t>(i) % std::size(factors)];
+        try {
+            g = make_geometry(in);
+        } catch (const Error&) {
+            continue;  // eye columns beyond 32 bits: no render gets this far
+        }
         const std::int32_t x = as32(pick({0, 32767, -32768, INT32_MAX, INT32_MIN}, -40000, 40000));
         const std::int32_t y = as32(pick({0, 65535, -65536, 32767, INT32_MAX}, -40000, 40000));
         const std::int32_t z =
