@@ -24,18 +24,45 @@ namespace derovar {
 // exchange sort itself on many random lists.
 //
 // So per depth v we need, between consecutive depth-v segments, the number of
-// smaller segments passed: one sweep over the list with a Fenwick tree over the
-// depths gives, for every segment, the number of smaller ones before it. The queue is
+// smaller segments passed: one sweep over the list, counting the depths met so
+// far, gives for every segment the number of smaller ones before it. The queue is
 // kept as a cyclic sequence L with a front index f: joining the back inserts at
 // position f, and r moves of the front are f := (f + r) mod |L|. The insertions
-// are replayed backwards over a second Fenwick tree of free slots to place every
+// are replayed backwards over a Fenwick tree of free slots to place every
 // element in L, and the queue reads L from f round to f - 1.
 
 namespace {
 
+// How many of the depths met so far are smaller than a depth: a count per depth
+// and per block of 256 depths. Adding costs two increments, asking at most 256
+// block counts and 255 depth counts summed, which run in vector registers. The
+// sweep below rarely asks: slices of one line follow each other a depth apart,
+// and from one depth to the next the answer changes by a single count.
+class DepthCounts {
+public:
+    explicit DepthCounts(int depths)
+        : per_depth_(static_cast<std::size_t>(depths), 0),
+          per_block_(static_cast<std::size_t>(depths) / kBlock + 1, 0) {}
+    void add(int v) {
+        ++per_depth_[static_cast<std::size_t>(v)];
+        ++per_block_[static_cast<std::size_t>(v) / kBlock];
+    }
+    [[nodiscard]] int count(int v) const { return static_cast<int>(per_depth_[static_cast<std::size_t>(v)]); }
+    [[nodiscard]] int smaller(int v) const {
+        const std::size_t block = static_cast<std::size_t>(v) / kBlock;
+        std::uint32_t s = 0;
+        for (std::size_t b = 0; b < block; ++b) s += per_block_[b];
+        for (std::size_t d = block * kBlock; d < static_cast<std::size_t>(v); ++d) s += per_depth_[d];
+        return static_cast<int>(s);
+    }
+
+private:
+    static constexpr std::size_t kBlock = 256;
+    std::vector<std::uint32_t> per_depth_, per_block_;
+};
+
 class Fenwick {
 public:
-    void reset(std::size_t n) { tree_.assign(n + 1, 0); }
     // A 1 at each of the positions 0 .. n-1, built in linear time.
     void fill_ones(std::size_t n) {
         tree_.assign(n + 1, 0);
@@ -44,13 +71,7 @@ public:
     void add(std::size_t i, int delta) {
         for (++i; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
     }
-    // Sum over positions [0, i).
-    [[nodiscard]] int prefix(std::size_t i) const {
-        int s = 0;
-        for (; i > 0; i -= i & (~i + 1)) s += tree_[i];
-        return s;
-    }
-    // The position p with prefix(p) == rank and a 1 at p, for counts of 0 or 1:
+    // The position p with rank ones before it and a 1 at p, for counts of 0 or 1:
     // the (rank + 1)-th set position.
     [[nodiscard]] std::size_t find(int rank) const {
         std::size_t pos = 0;
@@ -93,18 +114,26 @@ void sort_segments(figure_list& segments) {
     smaller_before.resize(n);
     {
         std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
-        Fenwick seen;  // count of each depth met so far
-        seen.reset(depths);
+        DepthCounts seen(depths);
+        int last = -2, last_smaller = 0;  // the depth before and its count of smaller ones
         for (std::size_t p = 0; p < n; ++p) {
             const int v = segments[p].z1 - low;
             const std::uint32_t slot = fill[v]++;
             by_depth[slot] = static_cast<std::uint32_t>(p);
-            smaller_before[slot] = seen.prefix(v);
-            seen.add(v, 1);
+            // Adding at `last` left the count of depths below `last` as it was.
+            const int smaller = v == last       ? last_smaller
+                                : v == last + 1 ? last_smaller + seen.count(last)
+                                : v == last - 1 ? last_smaller - seen.count(v)
+                                                : seen.smaller(v);
+            smaller_before[slot] = smaller;
+            seen.add(v);
+            last = v;
+            last_smaller = smaller;
         }
     }
 
     Fenwick free_slots;
+    constexpr int kShortQueue = 96;
     std::vector<int> insert_at;
     std::vector<std::uint32_t> cyclic;
     figure_list sorted;
@@ -123,23 +152,40 @@ void sort_segments(figure_list& segments) {
         int f = 0;
         for (int k = 0; k < m; ++k) {
             insert_at[k] = f;
-            f = (f + 1) % (k + 1);
+            // f < k + 1 here, so the front's step past the newcomer needs no division;
+            // nor do most moves, which are shorter than the queue.
+            const int size = k + 1;
+            if (++f == size) f = 0;
             const int until = k + 1 < m ? smaller_before[begin + k + 1] : smaller_total;
-            f = (f + (until - smaller_before[begin + k])) % (k + 1);
+            const int moves = until - smaller_before[begin + k];
+            f = moves < size ? (f + moves >= size ? f + moves - size : f + moves) : (f + moves) % size;
         }
 
-        // Insertion k went to the insert_at[k]-th slot not taken by a later one.
-        cyclic.resize(m);
-        free_slots.fill_ones(m);
-        for (int k = m - 1; k >= 0; --k) {
-            const std::size_t slot = free_slots.find(insert_at[k]);
-            cyclic[slot] = by_depth[begin + k];
-            free_slots.add(slot, -1);
+        if (m <= kShortQueue) {
+            // A short queue is built by inserting as the queue did: a few words moved
+            // each time cost less than the tree's unpredictable branches.
+            cyclic.clear();
+            for (int k = 0; k < m; ++k) cyclic.insert(cyclic.begin() + insert_at[k], by_depth[begin + k]);
+        } else {
+            // Insertion k went to the insert_at[k]-th slot not taken by a later one.
+            cyclic.resize(m);
+            free_slots.fill_ones(m);
+            for (int k = m - 1; k >= 0; --k) {
+                const std::size_t slot = free_slots.find(insert_at[k]);
+                cyclic[slot] = by_depth[begin + k];
+                free_slots.add(slot, -1);
+            }
         }
 
-        // Depth by depth in ascending order, so the result fills from the front.
-        for (int i = f; i < m; ++i) sorted.push_back(segments[cyclic[i]]);
-        for (int i = 0; i < f; ++i) sorted.push_back(segments[cyclic[i]]);
+        // Depth by depth in ascending order, so the result fills from the front. The
+        // segments of one depth lie scattered over a list far larger than the caches:
+        // each is asked for a few places ahead, so that the waits overlap.
+        std::rotate(cyclic.begin(), cyclic.begin() + f, cyclic.end());
+        constexpr int kAhead = 8;
+        for (int i = 0; i < m; ++i) {
+            if (i + kAhead < m) __builtin_prefetch(&segments[cyclic[i + kAhead]]);
+            sorted.push_back(segments[cyclic[i]]);
+        }
     }
     segments.swap(sorted);
 }

@@ -54,3 +54,24 @@ TEST(SortSegments, EqualsTheExchangeSortOnRandomLists) {
         ASSERT_EQ(fast, list) << "round " << round;
     }
 }
+
+// Lists as sliced lines give them: runs of depths a step apart, up or down, over a
+// range wider than the blocks the depth counts are kept in.
+TEST(SortSegments, EqualsTheExchangeSortOnSlicedLines) {
+    std::mt19937 rng(2026);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 400; ++round) {
+        const int spread = pick(1, 1500);
+        figure_list list;
+        for (int line = pick(1, 12); line > 0; --line) {
+            const int length = pick(1, 40), step = pick(0, 1) == 0 ? 1 : -1;
+            int z = pick(-30000, -30000 + spread);
+            for (int k = 0; k < length; ++k, z += step)
+                list.push_back(at(static_cast<std::int16_t>(z), static_cast<std::int16_t>(list.size())));
+        }
+        figure_list fast = list;
+        sort_segments(fast);
+        plain::sort_segments(list);
+        ASSERT_EQ(fast, list) << "round " << round;
+    }
+}
