@@ -8,6 +8,9 @@ namespace derovar {
 
 namespace {
 
+constexpr std::size_t kTilesPerWord = 64 / FirstWrite::kTileColumns;
+constexpr std::uint64_t kTileBits = (1ULL << FirstWrite::kTileColumns) - 1;
+
 // Root of x in a "next open" forest whose roots point at themselves.
 std::int32_t find_open(std::int32_t* next, std::int32_t x) {
     while (next[x] != x) {
@@ -32,9 +35,16 @@ FirstWrite::FirstWrite(Raster& picture) : pic_(picture), w_(picture.width()), h_
         for (int y = 0; y < h_; ++y) written_[words_ * static_cast<std::size_t>(y) + words_ - 1] = past_end;
     }
     const std::size_t bands = (static_cast<std::size_t>(h_) + kBandRows - 1) / kBandRows;
-    full_words_.assign(words_ * bands, 0);
-    tile_words_ = (words_ + 63) / 64;
+    tiles_ = words_ * kTilesPerWord;
+    full_rows_.assign(tiles_ * bands, 0);
+    tile_words_ = (tiles_ + 63) / 64;
     full_tiles_.assign(tile_words_ * bands, 0);
+    // Tiles wholly past the width are written through from the start.
+    for (std::size_t tile = (static_cast<std::size_t>(w_) + kTileColumns - 1) / kTileColumns; tile < tiles_; ++tile)
+        for (std::size_t band = 0; band < bands; ++band) {
+            full_rows_[tiles_ * band + tile] = static_cast<std::uint8_t>(rows_in(band));
+            full_tiles_[tile_words_ * band + tile / 64] |= 1ULL << (tile % 64);
+        }
     next_y_.resize(static_cast<std::size_t>(h_) + 1);
     std::iota(next_y_.begin(), next_y_.end(), 0);
     open_in_row_.assign(static_cast<std::size_t>(h_), w_);
@@ -66,10 +76,13 @@ bool FirstWrite::any_open(Rect r) {
     return false;
 }
 
+int FirstWrite::rows_in(std::size_t band) const { return std::min(kBandRows, h_ - static_cast<int>(band) * kBandRows); }
+
 bool FirstWrite::band_written(int band, int x0, int x1) const {
-    const int rows = std::min(kBandRows, h_ - band * kBandRows);
-    const std::uint8_t* counts = full_words_.data() + words_ * static_cast<std::size_t>(band);
-    for (std::size_t i = static_cast<std::size_t>(x0) / 64; i <= static_cast<std::size_t>(x1) / 64; ++i)
+    const int rows = rows_in(static_cast<std::size_t>(band));
+    const std::uint8_t* counts = full_rows_.data() + tiles_ * static_cast<std::size_t>(band);
+    for (std::size_t i = static_cast<std::size_t>(x0) / kTileColumns; i <= static_cast<std::size_t>(x1) / kTileColumns;
+         ++i)
         if (counts[i] != rows) return false;
     return true;
 }
@@ -77,23 +90,30 @@ bool FirstWrite::band_written(int band, int x0, int x1) const {
 bool FirstWrite::written_through(Rect r) const {
     r = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w_), std::min(r.bottom, h_)};
     if (r.empty()) return true;
-    const std::size_t w0 = static_cast<std::size_t>(r.left) / 64, w1 = static_cast<std::size_t>(r.right - 1) / 64;
+    const std::size_t t0 = static_cast<std::size_t>(r.left) / kTileColumns,
+                      t1 = static_cast<std::size_t>(r.right - 1) / kTileColumns;
     for (int band = r.top / kBandRows; band <= (r.bottom - 1) / kBandRows; ++band) {
         const std::uint64_t* tiles = full_tiles_.data() + tile_words_ * static_cast<std::size_t>(band);
-        for (std::size_t i = w0 / 64; i <= w1 / 64; ++i) {
+        for (std::size_t i = t0 / 64; i <= t1 / 64; ++i) {
             std::uint64_t need = ~0ULL;
-            if (i == w0 / 64) need &= ~0ULL << (w0 % 64);
-            if (i == w1 / 64) need &= ~0ULL >> (63 - w1 % 64);
+            if (i == t0 / 64) need &= ~0ULL << (t0 % 64);
+            if (i == t1 / 64) need &= ~0ULL >> (63 - t1 % 64);
             if ((tiles[i] & need) != need) return false;
         }
     }
     return true;
 }
 
-void FirstWrite::word_filled(int y, std::size_t word) {
+void FirstWrite::tiles_filled(int y, std::size_t word, std::uint64_t before, std::uint64_t after) {
     const std::size_t band = static_cast<std::size_t>(y / kBandRows);
-    const int rows = std::min(kBandRows, h_ - static_cast<int>(band) * kBandRows);
-    if (++full_words_[words_ * band + word] == rows) full_tiles_[tile_words_ * band + word / 64] |= 1ULL << (word % 64);
+    const int rows = rows_in(band);
+    for (std::size_t k = 0; k < kTilesPerWord; ++k) {
+        const unsigned shift = static_cast<unsigned>(k * kTileColumns);
+        if (((after >> shift) & kTileBits) != kTileBits || ((before >> shift) & kTileBits) == kTileBits) continue;
+        const std::size_t tile = word * kTilesPerWord + k;
+        if (++full_rows_[tiles_ * band + tile] == rows)
+            full_tiles_[tile_words_ * band + tile / 64] |= 1ULL << (tile % 64);
+    }
 }
 
 void FirstWrite::close_row(int y) { next_y_[static_cast<std::size_t>(y)] = y + 1; }
@@ -110,9 +130,10 @@ void FirstWrite::run(int y, int x0, int x1, std::uint32_t v) {
         if (i == last) mask &= ~0ULL >> (63 - x1 % 64);
         std::uint64_t open = ~bits[i] & mask;
         if (open == 0) continue;
+        const std::uint64_t before = bits[i];
         bits[i] |= open;
         fresh += std::popcount(open);
-        if (bits[i] == ~0ULL) word_filled(y, i);
+        tiles_filled(y, i, before, bits[i]);
         std::uint32_t* base = row + i * 64;
         if (open == ~0ULL) {
             std::fill(base, base + 64, word);
@@ -128,8 +149,10 @@ void FirstWrite::run(int y, int x0, int x1, std::uint32_t v) {
 }
 
 void FirstWrite::write_pixel(std::uint64_t& bits, std::uint64_t bit, int x, int y, std::uint32_t v) {
+    const std::uint64_t before = bits;
     bits |= bit;
-    if (bits == ~0ULL) word_filled(y, static_cast<std::size_t>(x) / 64);
+    const unsigned shift = static_cast<unsigned>(x % 64) / kTileColumns * kTileColumns;
+    if (((bits >> shift) & kTileBits) == kTileBits) tiles_filled(y, static_cast<std::size_t>(x) / 64, before, bits);
     pic_.row(y)[x] = Raster::kOpaque | (v & kColourMask);
     --open_;
     if (--open_in_row_[static_cast<std::size_t>(y)] == 0) close_row(y);

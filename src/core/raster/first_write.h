@@ -11,8 +11,8 @@
 // is written already costs a word per 64 pixels and stays in the cache), and the
 // picture keeps a "next row with an unwritten pixel" forest (union-find with path
 // halving), so rows written to the end are stepped over at once. Bands of
-// kBandRows rows are cut into 64-pixel tiles that know when they are written
-// through, so a stroke can pass over a whole band where everything it could reach
+// kBandRows rows are cut into tiles kTileColumns pixels wide that know when they
+// are written through, so a stroke can pass over a whole band where everything it could reach
 // is written without working out its rows, and over a stretch whose bounding box
 // lies in written-through tiles without looking at its pixels.
 
@@ -41,6 +41,9 @@ public:
     [[nodiscard]] bool any_open(Rect r);
 
     static constexpr int kBandRows = 16;
+    // Narrow tiles keep what can never be written (a picture's edge no figure
+    // reaches) from holding up strokes that only pass near it.
+    static constexpr int kTileColumns = 16;
     // Whether every pixel of columns x0..x1 (inside the picture) is written in every
     // row of band `band` (rows band * kBandRows onwards).
     [[nodiscard]] bool band_written(int band, int x0, int x1) const;
@@ -63,7 +66,9 @@ public:
 
 private:
     void close_row(int y);
-    void word_filled(int y, std::size_t word);
+    [[nodiscard]] int rows_in(std::size_t band) const;
+    // Counts the tiles of row y's word `word` that its new bits filled.
+    void tiles_filled(int y, std::size_t word, std::uint64_t before, std::uint64_t after);
     void write_pixel(std::uint64_t& bits, std::uint64_t bit, int x, int y, std::uint32_t v);
 
     Raster& pic_;
@@ -72,9 +77,10 @@ private:
     std::vector<std::uint64_t> written_;  // words_ words per row; bits past the width are set
     std::size_t words_ = 0;
     std::vector<std::int32_t> next_y_;       // h + 1 entries; entry h is the picture's end
-    std::vector<std::uint8_t> full_words_;   // per band and word: rows whose word is all written
+    std::size_t tiles_ = 0;                  // tiles across a band
+    std::vector<std::uint8_t> full_rows_;    // per band and tile: rows whose part of the tile is all written
     std::size_t tile_words_ = 0;             // 64-bit words of full_tiles_ per band
-    std::vector<std::uint64_t> full_tiles_;  // per band, a bit per word written through in all its rows
+    std::vector<std::uint64_t> full_tiles_;  // per band, a bit per tile written through in all its rows
     std::vector<std::int32_t> open_in_row_;
     std::int64_t open_ = 0;
 };
