@@ -39,11 +39,16 @@ FirstWrite::FirstWrite(Raster& picture) : pic_(picture), w_(picture.width()), h_
     full_rows_.assign(tiles_ * bands, 0);
     tile_words_ = (tiles_ + 63) / 64;
     full_tiles_.assign(tile_words_ * bands, 0);
+    blocks_ = (tiles_ + kBlockTiles - 1) / kBlockTiles;
+    block_words_ = (blocks_ + 63) / 64;
+    const std::size_t block_rows = (bands + kBlockTiles - 1) / kBlockTiles;
+    full_in_block_.assign(blocks_ * block_rows, 0);
+    full_blocks_.assign(block_words_ * block_rows, 0);
     // Tiles wholly past the width are written through from the start.
     for (std::size_t tile = (static_cast<std::size_t>(w_) + kTileColumns - 1) / kTileColumns; tile < tiles_; ++tile)
         for (std::size_t band = 0; band < bands; ++band) {
             full_rows_[tiles_ * band + tile] = static_cast<std::uint8_t>(rows_in(band));
-            full_tiles_[tile_words_ * band + tile / 64] |= 1ULL << (tile % 64);
+            tile_full(band, tile);
         }
     next_y_.resize(static_cast<std::size_t>(h_) + 1);
     std::iota(next_y_.begin(), next_y_.end(), 0);
@@ -87,20 +92,50 @@ bool FirstWrite::band_written(int band, int x0, int x1) const {
     return true;
 }
 
+void FirstWrite::tile_full(std::size_t band, std::size_t tile) {
+    full_tiles_[tile_words_ * band + tile / 64] |= 1ULL << (tile % 64);
+    const std::size_t bands = (static_cast<std::size_t>(h_) + kBandRows - 1) / kBandRows;
+    const std::size_t row = band / kBlockTiles, block = tile / kBlockTiles;
+    // Blocks at the right and bottom edges may hold fewer tiles.
+    const std::size_t across = std::min(kBlockTiles, tiles_ - block * kBlockTiles);
+    const std::size_t down = std::min(kBlockTiles, bands - row * kBlockTiles);
+    if (++full_in_block_[blocks_ * row + block] == across * down)
+        full_blocks_[block_words_ * row + block / 64] |= 1ULL << (block % 64);
+}
+
+namespace {
+
+// Whether every bit first..last of the words at `bits` is set.
+bool all_set(const std::uint64_t* bits, std::size_t first, std::size_t last) {
+    for (std::size_t i = first / 64; i <= last / 64; ++i) {
+        std::uint64_t need = ~0ULL;
+        if (i == first / 64) need &= ~0ULL << (first % 64);
+        if (i == last / 64) need &= ~0ULL >> (63 - last % 64);
+        if ((bits[i] & need) != need) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool FirstWrite::written_through(Rect r) const {
     r = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, w_), std::min(r.bottom, h_)};
     if (r.empty()) return true;
     const std::size_t t0 = static_cast<std::size_t>(r.left) / kTileColumns,
                       t1 = static_cast<std::size_t>(r.right - 1) / kTileColumns;
-    for (int band = r.top / kBandRows; band <= (r.bottom - 1) / kBandRows; ++band) {
-        const std::uint64_t* tiles = full_tiles_.data() + tile_words_ * static_cast<std::size_t>(band);
-        for (std::size_t i = t0 / 64; i <= t1 / 64; ++i) {
-            std::uint64_t need = ~0ULL;
-            if (i == t0 / 64) need &= ~0ULL << (t0 % 64);
-            if (i == t1 / 64) need &= ~0ULL >> (63 - t1 % 64);
-            if ((tiles[i] & need) != need) return false;
-        }
+    // Blocks first for a tall box: over a finished part of the picture it costs a
+    // word per block row instead of one per band.
+    const std::size_t first_row = static_cast<std::size_t>(r.top / kBandRows) / kBlockTiles;
+    const std::size_t last_row = static_cast<std::size_t>((r.bottom - 1) / kBandRows) / kBlockTiles;
+    if (last_row > first_row) {
+        const std::size_t b0 = t0 / kBlockTiles, b1 = t1 / kBlockTiles;
+        bool all = true;
+        for (std::size_t row = first_row; all && row <= last_row; ++row)
+            all = all_set(full_blocks_.data() + block_words_ * row, b0, b1);
+        if (all) return true;
     }
+    for (int band = r.top / kBandRows; band <= (r.bottom - 1) / kBandRows; ++band)
+        if (!all_set(full_tiles_.data() + tile_words_ * static_cast<std::size_t>(band), t0, t1)) return false;
     return true;
 }
 
@@ -111,8 +146,7 @@ void FirstWrite::tiles_filled(int y, std::size_t word, std::uint64_t before, std
         const unsigned shift = static_cast<unsigned>(k * kTileColumns);
         if (((after >> shift) & kTileBits) != kTileBits || ((before >> shift) & kTileBits) == kTileBits) continue;
         const std::size_t tile = word * kTilesPerWord + k;
-        if (++full_rows_[tiles_ * band + tile] == rows)
-            full_tiles_[tile_words_ * band + tile / 64] |= 1ULL << (tile % 64);
+        if (++full_rows_[tiles_ * band + tile] == rows) tile_full(band, tile);
     }
 }
 

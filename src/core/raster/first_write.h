@@ -67,6 +67,7 @@ public:
 private:
     void close_row(int y);
     [[nodiscard]] int rows_in(std::size_t band) const;
+    void tile_full(std::size_t band, std::size_t tile);
     // Counts the tiles of row y's word `word` that its new bits filled.
     void tiles_filled(int y, std::size_t word, std::uint64_t before, std::uint64_t after);
     void write_pixel(std::uint64_t& bits, std::uint64_t bit, int x, int y, std::uint32_t v);
@@ -81,6 +82,12 @@ private:
     std::vector<std::uint8_t> full_rows_;    // per band and tile: rows whose part of the tile is all written
     std::size_t tile_words_ = 0;             // 64-bit words of full_tiles_ per band
     std::vector<std::uint64_t> full_tiles_;  // per band, a bit per tile written through in all its rows
+    // Blocks of kBlockTiles x kBlockTiles tiles, written through when all their tiles are.
+    static constexpr std::size_t kBlockTiles = 4;
+    std::size_t blocks_ = 0;                   // blocks across
+    std::size_t block_words_ = 0;              // 64-bit words of full_blocks_ per row of blocks
+    std::vector<std::uint8_t> full_in_block_;  // per block: tiles written through
+    std::vector<std::uint64_t> full_blocks_;   // per row of blocks, a bit per block written through
     std::vector<std::int32_t> open_in_row_;
     std::int64_t open_ = 0;
 };
