@@ -108,6 +108,12 @@ void thin_stroke(Sink pic, Point a, Point b, const Pen& pen, std::uint32_t gap) 
     const i64 dy = static_cast<i64>(b.y) - a.y;
     const i64 n = std::max(std::llabs(dx), std::llabs(dy));
     if (n == 0 || pic.width() == 0 || pic.height() == 0) return;
+    if (n == 1) {
+        // One step: the first pixel alone, in the pen's colour (a dash starts on).
+        // Short slices of long lines are mostly such.
+        if (a.x >= 0 && a.y >= 0 && a.x < pic.width() && a.y < pic.height()) pic.pixel(a.x, a.y, pen.colour);
+        return;
+    }
     const bool x_major = std::llabs(dx) >= std::llabs(dy);
     const i64 m0 = x_major ? a.x : a.y;
     const i64 s = (x_major ? dx : dy) >= 0 ? 1 : -1;

@@ -131,6 +131,18 @@ void paint_far_to_near(Drawing<Raster>& d, const figure_list& segments) {
     }
 }
 
+// Whether a stroke from a to b with a pen this wide can only reach written pixels:
+// every pixel of it lies in the box of its ends grown by half the width and a
+// margin (none for thin pens, whose pixels lie between their ends).
+bool hidden(const FirstWrite& p, Point a, Point b, int width) {
+    const std::int64_t grow = width <= 1 ? 0 : width / 2 + 2;
+    auto clip = [](std::int64_t v, int size) { return static_cast<int>(std::clamp<std::int64_t>(v, -1, size + 1)); };
+    const Rect box{clip(std::min(a.x, b.x) - grow, p.width()), clip(std::min(a.y, b.y) - grow, p.height()),
+                   clip(std::int64_t{std::max(a.x, b.x)} + 1 + grow, p.width()),
+                   clip(std::int64_t{std::max(a.y, b.y)} + 1 + grow, p.height())};
+    return p.written_through(box);
+}
+
 void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
     RecentStrokes flat_seen, left_seen, right_seen;
     auto draw = [&](FirstWrite& p, Point a, Point b, const Pen& pen) {
@@ -138,7 +150,12 @@ void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
         // nothing; slices of steep lines are mostly such.
         if (p.full() || (pen.width <= 1 && a == b)) return;
         RecentStrokes& seen = &p == &d.flat ? flat_seen : &p == &d.left ? left_seen : right_seen;
-        if (!seen.seen(a, b, pen.width)) stroke(p, a, b, pen, d.fill);
+        if (seen.seen(a, b, pen.width)) return;
+        // Most long strokes of a busy scene fall where everything is written
+        // already: a look at the box of their ends spares working out their pixels.
+        const bool is_long = std::max(std::abs(std::int64_t{b.x} - a.x), std::abs(std::int64_t{b.y} - a.y)) >= 4;
+        if ((is_long || pen.width > 1) && hidden(p, a, b, pen.width)) return;
+        stroke(p, a, b, pen, d.fill);
     };
     for (const r_figure& s : segments) {
         if (d.flat.full() && d.left.full() && d.right.full()) break;

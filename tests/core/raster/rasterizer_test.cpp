@@ -149,6 +149,9 @@ TEST(Stroke, ThinLinesFollowTheRoundedFormula) {
             const long long ax = pick(-1000000000, 1000000000), ay = pick(-1000000000, 1000000000);
             a = {static_cast<int>(ax), static_cast<int>(ay)};
             b = {static_cast<int>(2 * px - ax), static_cast<int>(2 * py - ay)};
+        } else if (n % 3 == 1 && n % 2 == 1) {  // a step or two, at and beyond the edges too
+            a = {static_cast<int>(pick(-1, kW)), static_cast<int>(pick(-1, kH))};
+            b = {a.x + static_cast<int>(pick(-2, 2)), a.y + static_cast<int>(pick(-2, 2))};
         } else {
             a = {static_cast<int>(pick(-100, kW + 100)), static_cast<int>(pick(-100, kH + 100))};
             b = {static_cast<int>(pick(-100, kW + 100)), static_cast<int>(pick(-100, kH + 100))};
