@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -66,20 +68,26 @@ std::uint32_t depth_code(const StereoGeometry& g, int z) {
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(code, 0, kWhite - 1));
 }
 
-// One depth segment into the three pictures, as far as it gets before a failure.
+// The pictures a painting pass draws into.
+enum Pictures : unsigned { kFlatPicture = 1, kLeftPicture = 2, kRightPicture = 4, kAllPictures = 7 };
+
+// One depth segment into the chosen pictures, as far as it gets before a failure.
+// Labels always go into all three.
 template <class Picture, class Stroke>
-void paint_segment(Drawing<Picture>& d, const r_figure& s, Stroke&& draw) {
+void paint_segment(Drawing<Picture>& d, const r_figure& s, Stroke&& draw, unsigned pictures = kAllPictures) {
     if (s.kind != kNamedPoint) {
         d.width = pen_width_for(d.g, s.z3, s.z1);
         d.style = s.z3 < 1 ? PenStyle::Dashed : PenStyle::Solid;
-        draw(d.flat, Point{s.x1, s.y1}, Point{s.x2, s.y2}, d.pen(kBlack));
+        if ((pictures & kFlatPicture) != 0) draw(d.flat, Point{s.x1, s.y1}, Point{s.x2, s.y2}, d.pen(kBlack));
+        if ((pictures & (kLeftPicture | kRightPicture)) == 0) return;
         const std::uint32_t code = depth_code(d.g, s.z1);
         // Both eyes' images share their rows; a failing projection still stops the
         // segment before the left picture, as working out each image in turn would.
         const int y1 = project_y(d.g, s.y1, s.z1), y2 = project_y(d.g, s.y2, s.z1);
         const int lx1 = project_x(d.g, s.x1, s.z1, d.g.left_view_column);
         const int lx2 = project_x(d.g, s.x2, s.z1, d.g.left_view_column);
-        draw(d.left, Point{lx1, y1}, Point{lx2, y2}, d.pen(code));
+        if ((pictures & kLeftPicture) != 0) draw(d.left, Point{lx1, y1}, Point{lx2, y2}, d.pen(code));
+        if ((pictures & kRightPicture) == 0) return;
         const int rx1 = project_x(d.g, s.x1, s.z1, d.g.right_view_column);
         const int rx2 = project_x(d.g, s.x2, s.z1, d.g.right_view_column);
         draw(d.right, Point{rx1, y1}, Point{rx2, y2}, d.pen(code));
@@ -143,7 +151,9 @@ bool hidden(const FirstWrite& p, Point a, Point b, int width) {
     return p.written_through(box);
 }
 
-void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
+// The near-to-far painting of the chosen pictures, each with its own memory of
+// recent strokes and its own pen (a copy of d's).
+void paint_near_to_far(Drawing<FirstWrite> d, const figure_list& segments, unsigned pictures) {
     RecentStrokes flat_seen, left_seen, right_seen;
     auto draw = [&](FirstWrite& p, Point a, Point b, const Pen& pen) {
         // A thin stroke ends before its last pixel, so one of no length draws
@@ -157,14 +167,59 @@ void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
         if ((is_long || pen.width > 1) && hidden(p, a, b, pen.width)) return;
         stroke(p, a, b, pen, d.fill);
     };
+    auto all_full = [&] {
+        return ((pictures & kFlatPicture) == 0 || d.flat.full()) && ((pictures & kLeftPicture) == 0 || d.left.full()) &&
+               ((pictures & kRightPicture) == 0 || d.right.full());
+    };
     for (const r_figure& s : segments) {
-        if (d.flat.full() && d.left.full() && d.right.full()) break;
+        if (all_full()) break;
         try {
-            paint_segment(d, s, draw);
+            paint_segment(d, s, draw, pictures);
         } catch (const std::exception&) {
             // A failing segment is left as far as it got; the others still draw.
         }
     }
+}
+
+// The three pictures share nothing but the list they are painted from, so with
+// more than one core a long list is painted by a thread per picture (the flat and
+// the left picture on threads of their own). Labels are typeset by Qt into all
+// three pictures at once, so a list with labels is painted on one thread.
+void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
+    constexpr std::size_t kThreadsFrom = 20000;  // segments; fewer take milliseconds
+    const unsigned cores = std::thread::hardware_concurrency();
+    const bool labels =
+        std::any_of(segments.begin(), segments.end(), [](const r_figure& s) { return s.kind == kNamedPoint; });
+    if (cores < 2 || labels || segments.size() < kThreadsFrom) {
+        paint_near_to_far(d, segments, kAllPictures);
+        return;
+    }
+    // Three passes even on two cores: the system shares the cores among them, so the
+    // painting ends after about half its work instead of the two thirds of one
+    // thread painting both eyes' pictures.
+    const std::vector<unsigned> passes{kFlatPicture, kLeftPicture, kRightPicture};
+    std::vector<std::thread> threads;
+    std::vector<std::exception_ptr> failures(passes.size());
+    auto pass = [&](std::size_t i) {
+        try {
+            paint_near_to_far(d, segments, passes[i]);
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    };
+    // A thread that cannot be started leaves its pass to this one.
+    std::vector<std::size_t> here{passes.size() - 1};
+    for (std::size_t i = 0; i + 1 < passes.size(); ++i) {
+        try {
+            threads.emplace_back(pass, i);
+        } catch (const std::system_error&) {
+            here.push_back(i);
+        }
+    }
+    for (const std::size_t i : here) pass(i);
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& f : failures)
+        if (f) std::rethrow_exception(f);
 }
 
 // Every plain write is black (pens, gaps, fills and labels alike), so the order of

@@ -26,6 +26,8 @@ struct Case {
     int max_pen;  // largest |size| of lines and dots
     bool perspective;
     int segments;  // figures per scene
+    bool labels = true;
+    int scenes = 60;
 };
 
 r_figure random_figure(std::mt19937& rng, const Case& c, int d) {
@@ -44,7 +46,7 @@ r_figure random_figure(std::mt19937& rng, const Case& c, int d) {
         return static_cast<std::int16_t>(pick(-c.max_pen, c.max_pen));
     };
     r_figure f;
-    const int kind = pick(0, 9);
+    const int kind = pick(c.labels ? 0 : 1, 9);
     if (kind == 0) {  // a label of the point "P" plus a letter
         f.kind = 0;
         f.x1 = coord(c.w), f.y1 = coord(c.h), f.z1 = depth();
@@ -71,8 +73,7 @@ class PaintOrder_ : public testing::TestWithParam<Case> {};
 TEST_P(PaintOrder_, NearToFarKeepingFirstWritesEqualsFarToNearOverwriting) {
     const Case c = GetParam();
     std::mt19937 rng(20261215);
-    const int scenes = 60;
-    for (int n = 0; n < scenes; ++n) {
+    for (int n = 0; n < c.scenes; ++n) {
         ViewerInputs in =
             support::example_viewer({.persp_factor = 1, .perspective = c.perspective, .width = c.w, .height = c.h});
         in.vert_offset = std::uniform_int_distribution<int>(-3, 3)(rng);
@@ -105,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(RandomScenes, PaintOrder_,
                                          Case{"one_pixel_high", 50, 1, 5, 4, false, 10},
                                          // Enough lines to write whole 64-pixel tiles through,
                                          // which later thin and wide strokes pass over.
-                                         Case{"many_lines_fill_tiles", 130, 40, 10, 8, false, 200}),
+                                         Case{"many_lines_fill_tiles", 130, 40, 10, 8, false, 200},
+                                         // Long lists without labels are painted a picture
+                                         // to a thread where there are cores for it.
+                                         Case{"picture_per_thread", 200, 120, 30, 6, true, 400, false, 4}),
                          support::case_name);
 
 }  // namespace
