@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace derovar {
@@ -92,7 +95,7 @@ private:
 
 }  // namespace
 
-void sort_segments(figure_list& segments) {
+void sort_segments(figure_list& segments, std::size_t threads_from) {
     const std::size_t n = segments.size();
     if (n < 2) return;
 
@@ -132,61 +135,92 @@ void sort_segments(figure_list& segments) {
         }
     }
 
-    Fenwick free_slots;
-    constexpr int kShortQueue = 96;
-    std::vector<int> insert_at;
-    std::vector<std::uint32_t> cyclic;
+    // Depth by depth the segments go to their places in the result; depths are
+    // independent, so a long list is placed by two threads, each with the depths
+    // of about half the result.
     figure_list sorted;
     reserve_large(sorted, n);
+    sorted.resize(n);
+    r_figure* out = sorted.data();
+    auto place = [&](int from, int to) {
+        Fenwick free_slots;
+        constexpr int kShortQueue = 96;
+        std::vector<int> insert_at;
+        std::vector<std::uint32_t> cyclic;
+        for (int v = from; v < to; ++v) {
+            const std::uint32_t begin = first[v];
+            const std::uint32_t end = first[v + 1];
+            if (begin == end) continue;
+            const int m = static_cast<int>(end - begin);
+            const int smaller_total = static_cast<int>(begin);
 
-    for (int v = 0; v < depths; ++v) {
-        const std::uint32_t begin = first[v];
-        const std::uint32_t end = first[v + 1];
-        if (begin == end) continue;
-        const int m = static_cast<int>(end - begin);
-        const int smaller_total = static_cast<int>(begin);
+            // Replay the queue on index positions: where each arrival was inserted
+            // into L, and where the front finally stands.
+            insert_at.resize(m);
+            int f = 0;
+            for (int k = 0; k < m; ++k) {
+                insert_at[k] = f;
+                // f < k + 1 here, so the front's step past the newcomer needs no division;
+                // nor do most moves, which are shorter than the queue.
+                const int size = k + 1;
+                if (++f == size) f = 0;
+                const int until = k + 1 < m ? smaller_before[begin + k + 1] : smaller_total;
+                const int moves = until - smaller_before[begin + k];
+                f = moves < size ? (f + moves >= size ? f + moves - size : f + moves) : (f + moves) % size;
+            }
 
-        // Replay the queue on index positions: where each arrival was inserted
-        // into L, and where the front finally stands.
-        insert_at.resize(m);
-        int f = 0;
-        for (int k = 0; k < m; ++k) {
-            insert_at[k] = f;
-            // f < k + 1 here, so the front's step past the newcomer needs no division;
-            // nor do most moves, which are shorter than the queue.
-            const int size = k + 1;
-            if (++f == size) f = 0;
-            const int until = k + 1 < m ? smaller_before[begin + k + 1] : smaller_total;
-            const int moves = until - smaller_before[begin + k];
-            f = moves < size ? (f + moves >= size ? f + moves - size : f + moves) : (f + moves) % size;
-        }
+            if (m <= kShortQueue) {
+                // A short queue is built by inserting as the queue did: a few words moved
+                // each time cost less than the tree's unpredictable branches.
+                cyclic.clear();
+                for (int k = 0; k < m; ++k) cyclic.insert(cyclic.begin() + insert_at[k], by_depth[begin + k]);
+            } else {
+                // Insertion k went to the insert_at[k]-th slot not taken by a later one.
+                cyclic.resize(m);
+                free_slots.fill_ones(m);
+                for (int k = m - 1; k >= 0; --k) {
+                    const std::size_t slot = free_slots.find(insert_at[k]);
+                    cyclic[slot] = by_depth[begin + k];
+                    free_slots.add(slot, -1);
+                }
+            }
 
-        if (m <= kShortQueue) {
-            // A short queue is built by inserting as the queue did: a few words moved
-            // each time cost less than the tree's unpredictable branches.
-            cyclic.clear();
-            for (int k = 0; k < m; ++k) cyclic.insert(cyclic.begin() + insert_at[k], by_depth[begin + k]);
-        } else {
-            // Insertion k went to the insert_at[k]-th slot not taken by a later one.
-            cyclic.resize(m);
-            free_slots.fill_ones(m);
-            for (int k = m - 1; k >= 0; --k) {
-                const std::size_t slot = free_slots.find(insert_at[k]);
-                cyclic[slot] = by_depth[begin + k];
-                free_slots.add(slot, -1);
+            // The segments of one depth lie scattered over a list far larger than the
+            // caches: each is asked for a few places ahead, so that the waits overlap.
+            std::rotate(cyclic.begin(), cyclic.begin() + f, cyclic.end());
+            constexpr int kAhead = 8;
+            for (int i = 0; i < m; ++i) {
+                if (i + kAhead < m) __builtin_prefetch(&segments[cyclic[i + kAhead]]);
+                out[begin + static_cast<std::uint32_t>(i)] = segments[cyclic[i]];
             }
         }
-
-        // Depth by depth in ascending order, so the result fills from the front. The
-        // segments of one depth lie scattered over a list far larger than the caches:
-        // each is asked for a few places ahead, so that the waits overlap.
-        std::rotate(cyclic.begin(), cyclic.begin() + f, cyclic.end());
-        constexpr int kAhead = 8;
-        for (int i = 0; i < m; ++i) {
-            if (i + kAhead < m) __builtin_prefetch(&segments[cyclic[i + kAhead]]);
-            sorted.push_back(segments[cyclic[i]]);
+    };
+    int middle = 0;
+    if (n >= threads_from && std::thread::hardware_concurrency() >= 2)
+        middle = static_cast<int>(std::upper_bound(first.begin(), first.end(), n / 2) - first.begin()) - 1;
+    std::thread lower;
+    std::exception_ptr failure;
+    if (middle > 0) {
+        try {
+            lower = std::thread([&] {
+                try {
+                    place(0, middle);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            middle = 0;  // no thread: this one places every depth
         }
     }
+    try {
+        place(middle, depths);
+    } catch (...) {
+        if (lower.joinable()) lower.join();
+        throw;
+    }
+    if (lower.joinable()) lower.join();
+    if (failure) std::rethrow_exception(failure);
     segments.swap(sorted);
 }
 

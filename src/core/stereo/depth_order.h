@@ -10,6 +10,8 @@
 
 namespace derovar {
 
-void sort_segments(figure_list& segments);
+// Lists of at least `threads_from` segments are placed by two threads where there
+// are two cores; the order is the same either way.
+void sort_segments(figure_list& segments, std::size_t threads_from = 100000);
 
 }  // namespace derovar

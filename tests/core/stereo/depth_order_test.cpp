@@ -62,15 +62,17 @@ TEST(SortSegments, EqualsTheExchangeSortOnSlicedLines) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 400; ++round) {
         const int spread = pick(1, 1500);
+        // Now and then a longer list, placed by two threads where there are cores.
+        const bool long_list = round % 50 == 0;
         figure_list list;
-        for (int line = pick(1, 12); line > 0; --line) {
+        for (int line = long_list ? 300 : pick(1, 12); line > 0; --line) {
             const int length = pick(1, 40), step = pick(0, 1) == 0 ? 1 : -1;
             int z = pick(-30000, -30000 + spread);
             for (int k = 0; k < length; ++k, z += step)
                 list.push_back(at(static_cast<std::int16_t>(z), static_cast<std::int16_t>(list.size())));
         }
         figure_list fast = list;
-        sort_segments(fast);
+        sort_segments(fast, long_list ? 0 : 100000);
         plain::sort_segments(list);
         ASSERT_EQ(fast, list) << "round " << round;
     }
