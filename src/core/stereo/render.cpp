@@ -181,43 +181,49 @@ void paint_near_to_far(Drawing<FirstWrite> d, const figure_list& segments, unsig
     }
 }
 
-// The three pictures share nothing but the list they are painted from, so with
-// more than one core a long list is painted by a thread per picture (the flat and
-// the left picture on threads of their own). Labels are typeset by Qt into all
-// three pictures at once, so a list with labels is painted on one thread.
-void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
-    constexpr std::size_t kThreadsFrom = 20000;  // segments; fewer take milliseconds
-    const unsigned cores = std::thread::hardware_concurrency();
-    const bool labels =
-        std::any_of(segments.begin(), segments.end(), [](const r_figure& s) { return s.kind == kNamedPoint; });
-    if (cores < 2 || labels || segments.size() < kThreadsFrom) {
-        paint_near_to_far(d, segments, kAllPictures);
-        return;
-    }
-    // Three passes even on two cores: the system shares the cores among them, so the
-    // painting ends after about half its work instead of the two thirds of one
-    // thread painting both eyes' pictures.
-    const std::vector<unsigned> passes{kFlatPicture, kLeftPicture, kRightPicture};
+// The three pictures share nothing but the list they are drawn from, so with more
+// than one core a long list is drawn by a thread per picture. Labels are typeset by
+// Qt into all three pictures at once, so a list with labels is drawn on one thread.
+bool picture_per_thread(const figure_list& list) {
+    constexpr std::size_t kThreadsFrom = 20000;  // fewer take milliseconds
+    return list.size() >= kThreadsFrom && std::thread::hardware_concurrency() >= 2 &&
+           std::none_of(list.begin(), list.end(), [](const r_figure& f) { return f.kind == kNamedPoint; });
+}
+
+// The passes of the flat, left and right pictures, two on threads of their own and
+// one on this thread. Three even on two cores: the system shares the cores among
+// them, so the drawing ends after about half its work instead of the two thirds of
+// one thread drawing both eyes' pictures. `pass` must not throw.
+constexpr unsigned kPasses[] = {kFlatPicture, kLeftPicture, kRightPicture};
+
+template <class Pass>
+void run_passes(Pass&& pass) {
     std::vector<std::thread> threads;
-    std::vector<std::exception_ptr> failures(passes.size());
-    auto pass = [&](std::size_t i) {
+    std::vector<std::size_t> here{std::size(kPasses) - 1};
+    for (std::size_t i = 0; i + 1 < std::size(kPasses); ++i) {
         try {
-            paint_near_to_far(d, segments, passes[i]);
-        } catch (...) {
-            failures[i] = std::current_exception();
-        }
-    };
-    // A thread that cannot be started leaves its pass to this one.
-    std::vector<std::size_t> here{passes.size() - 1};
-    for (std::size_t i = 0; i + 1 < passes.size(); ++i) {
-        try {
-            threads.emplace_back(pass, i);
+            threads.emplace_back([&pass, i] { pass(i); });
         } catch (const std::system_error&) {
-            here.push_back(i);
+            here.push_back(i);  // a thread that cannot be started leaves its pass to this one
         }
     }
     for (const std::size_t i : here) pass(i);
     for (std::thread& t : threads) t.join();
+}
+
+void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
+    if (!picture_per_thread(segments)) {
+        paint_near_to_far(d, segments, kAllPictures);
+        return;
+    }
+    std::exception_ptr failures[std::size(kPasses)];
+    run_passes([&](std::size_t i) {
+        try {
+            paint_near_to_far(d, segments, kPasses[i]);
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    });
     for (const std::exception_ptr& f : failures)
         if (f) std::rethrow_exception(f);
 }
@@ -225,9 +231,16 @@ void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
 // Every plain write is black (pens, gaps, fills and labels alike), so the order of
 // the writes does not matter and the pictures can keep their first writes: strokes
 // over parts already black through are passed over.
-void draw_plain(Drawing<FirstWrite>& d, const figure_list& figures) {
+// The plain drawing of the chosen pictures; a failing figure ends the render. A
+// pass that draws only the flat picture skips the eyes' projections, and one that
+// draws an eye's picture works out both eyes' triangle corners, so that every pass
+// fails, if at all, at the figure and with the error of drawing all three at once.
+void draw_plain(Drawing<FirstWrite> d, const figure_list& figures, unsigned pictures, std::size_t& failed_at) {
     d.fill = kBlack;
-    for (const r_figure& f : figures) {
+    const bool flat = (pictures & kFlatPicture) != 0, left = (pictures & kLeftPicture) != 0,
+               right = (pictures & kRightPicture) != 0;
+    for (failed_at = 0; failed_at < figures.size(); ++failed_at) {
+        const r_figure& f = figures[failed_at];
         if (!figure_in_range(f, d.g.view_distance)) continue;
         if (f.kind == kNamedPoint) {
             d.label(f, kBlack);
@@ -236,15 +249,25 @@ void draw_plain(Drawing<FirstWrite>& d, const figure_list& figures) {
         if (f.kind != kTriangle) d.width = pen_width_for(d.g, f.z3, f.z1);
         switch (f.kind) {
         case kDot:  // the style is whatever the figure before left
-            stroke(d.flat, {f.x1, f.y1}, {f.x1, f.y1}, d.pen(kBlack), d.fill);
-            stroke(d.left, d.left_image(f.x1, f.y1, f.z1), d.left_image(f.x1, f.y1, f.z1), d.pen(kBlack), d.fill);
-            stroke(d.right, d.right_image(f.x1, f.y1, f.z1), d.right_image(f.x1, f.y1, f.z1), d.pen(kBlack), d.fill);
+            if (flat) stroke(d.flat, {f.x1, f.y1}, {f.x1, f.y1}, d.pen(kBlack), d.fill);
+            if (left || right) {
+                const Point l = d.left_image(f.x1, f.y1, f.z1);
+                if (left) stroke(d.left, l, l, d.pen(kBlack), d.fill);
+            }
+            if (right)
+                stroke(d.right, d.right_image(f.x1, f.y1, f.z1), d.right_image(f.x1, f.y1, f.z1), d.pen(kBlack),
+                       d.fill);
             break;
         case kLine:
             d.style = f.z3 > 0 ? PenStyle::Solid : PenStyle::Dashed;
-            stroke(d.flat, {f.x1, f.y1}, {f.x2, f.y2}, d.pen(kBlack), d.fill);
-            stroke(d.left, d.left_image(f.x1, f.y1, f.z1), d.left_image(f.x2, f.y2, f.z2), d.pen(kBlack), d.fill);
-            stroke(d.right, d.right_image(f.x1, f.y1, f.z1), d.right_image(f.x2, f.y2, f.z2), d.pen(kBlack), d.fill);
+            if (flat) stroke(d.flat, {f.x1, f.y1}, {f.x2, f.y2}, d.pen(kBlack), d.fill);
+            if (left || right) {
+                const Point l1 = d.left_image(f.x1, f.y1, f.z1), l2 = d.left_image(f.x2, f.y2, f.z2);
+                if (left) stroke(d.left, l1, l2, d.pen(kBlack), d.fill);
+            }
+            if (right)
+                stroke(d.right, d.right_image(f.x1, f.y1, f.z1), d.right_image(f.x2, f.y2, f.z2), d.pen(kBlack),
+                       d.fill);
             break;
         case kTriangle: {
             // Triangle rows use the vertex rounding: offset truncated, then added.
@@ -252,18 +275,42 @@ void draw_plain(Drawing<FirstWrite>& d, const figure_list& figures) {
             Point fl[3], le[3], ri[3];
             for (int i = 0; i < 3; ++i) {
                 fl[i] = {xs[i], ys[i]};
+                if (!left && !right) continue;
                 const int row = project_y_vertex(d.g, ys[i], zs[i]);
                 le[i] = {project_x(d.g, xs[i], zs[i], d.g.left_view_column), row};
                 ri[i] = {project_x(d.g, xs[i], zs[i], d.g.right_view_column), row};
             }
-            fill_polygon(d.left, le, d.pen(kBlack), kBlack);
-            fill_polygon(d.right, ri, d.pen(kBlack), kBlack);
-            fill_polygon(d.flat, fl, d.pen(kBlack), kBlack);
+            if (left) fill_polygon(d.left, le, d.pen(kBlack), kBlack);
+            if (right) fill_polygon(d.right, ri, d.pen(kBlack), kBlack);
+            if (flat) fill_polygon(d.flat, fl, d.pen(kBlack), kBlack);
             break;
         }
         default: break;
         }
     }
+}
+
+void draw_plain(Drawing<FirstWrite>& d, const figure_list& figures) {
+    std::size_t failed_at = 0;
+    if (!picture_per_thread(figures)) {
+        draw_plain(d, figures, kAllPictures, failed_at);
+        return;
+    }
+    // The error is that of the first failing figure, and of the first picture
+    // failing there, as drawing the pictures in turn would report it.
+    std::exception_ptr failures[std::size(kPasses)];
+    std::size_t failed[std::size(kPasses)] = {};
+    run_passes([&](std::size_t i) {
+        try {
+            draw_plain(d, figures, kPasses[i], failed[i]);
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    });
+    std::size_t first = std::size(kPasses);
+    for (std::size_t i = 0; i < std::size(kPasses); ++i)
+        if (failures[i] && (first == std::size(kPasses) || failed[i] < failed[first])) first = i;
+    if (first < std::size(kPasses)) std::rethrow_exception(failures[first]);
 }
 
 int size_or(int v, int fallback) { return v < 0 ? fallback : v; }

@@ -3,15 +3,19 @@
 // Random scenes of lines, dots and labels (labels need fonts, hence this binary)
 // over small pictures, so that pieces pile up, pictures fill and strokes repeat.
 #include "core/base/cp1251.h"
+#include "core/base/errors.h"
 #include "core/stereo/depth_order.h"
 #include "core/stereo/figures.h"
+#include "core/stereo/geometry.h"
 #include "core/stereo/render.h"
 #include "support/cases.h"
 #include "support/example_viewer.h"
+#include "support/scene_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 using namespace derovar;
 
@@ -111,5 +115,85 @@ INSTANTIATE_TEST_SUITE_P(RandomScenes, PaintOrder_,
                                          // to a thread where there are cores for it.
                                          Case{"picture_per_thread", 200, 120, 30, 6, true, 400, false, 4}),
                          support::case_name);
+
+}  // namespace
+
+// Long lists without labels are drawn a picture to a thread where there are cores;
+// one label, placed where it draws nothing, keeps the same list on one thread.
+// Both ways give the same pictures in both modes, and a plain render that fails
+// reports the failure of the first failing figure either way.
+namespace {
+
+// Short figures along random walks, so that the pictures stay far from full.
+a_pole_s busy_scene(std::mt19937& rng, int figures, int d, bool failing) {
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    a_pole_s s;
+    std::vector<support::PointName> names;
+    int x = 300, y = 200;
+    for (int i = 0; i < 4000; ++i) {
+        names.push_back(support::raw_name(1, 0, static_cast<std::int16_t>(i)));
+        x = std::clamp(x + pick(-8, 8), -20, 620), y = std::clamp(y + pick(-8, 8), -20, 420);
+        s.push_back(support::point(names.back(), x, y, pick(-30, 30)));
+    }
+    for (int i = 0; i < figures; ++i) {
+        const int at = pick(0, 3996), kind = pick(0, 9), size = pick(-2, 4) == 0 ? 0 : pick(-3, 5);
+        auto name = [&](int k) { return names[static_cast<std::size_t>(at + k)]; };
+        if (kind == 0)
+            s.push_back(support::triangle(name(0), name(1), name(3)));
+        else if (kind == 1)
+            s.push_back(support::dot(name(0), size == 0 ? 1 : size, support::kBlank));
+        else
+            s.push_back(support::line(name(0), name(pick(1, 3)), size == 0 ? 1 : size, support::kBlank));
+    }
+    if (failing) {
+        // Half way down the list a line whose far end overflows the eyes' projections
+        // (a depth just in front of the eyes, 128,000 columns from the viewpoints);
+        // further down one
+        // from the eyes' plane, where the pen width divides by zero in every picture.
+        const support::PointName near = support::raw_name(2, 0, 0), eye = support::raw_name(2, 0, 1);
+        s.push_back(support::point(near, -32768, 10, 1 - d));
+        s.push_back(support::point(eye, 10, 10, -d));
+        s.insert(s.begin() + static_cast<std::ptrdiff_t>(s.size() / 2),
+                 support::line(names[0], near, 1, support::kBlank));
+        s.insert(s.begin() + static_cast<std::ptrdiff_t>(s.size() * 3 / 4),
+                 support::line(eye, names[1], 1, support::kBlank));
+    }
+    return s;
+}
+
+TEST(PicturePerThread, GivesThePicturesOfOneThread) {
+    std::mt19937 rng(16);
+    for (const bool coded : {true, false})
+        for (const bool failing : {false, true}) {
+            RenderOptions o;
+            o.viewer = support::example_viewer({.persp_factor = 1, .perspective = true, .width = 600, .height = 400});
+            o.viewer.screen_distance = 800;  // D = 30400: depths of 16 bits reach the eyes' plane
+            o.viewer.eye_distance = 5000;    // the left viewpoint 95,300 columns right
+            o.depth_coded = coded;
+            const a_pole_s threads = busy_scene(rng, 24000, make_geometry(o.viewer).view_distance, failing);
+            a_pole_s one = threads;
+            one.push_back(support::label(support::raw_name(3, 0, 0), -30000, -30000, 0, 1, QStringLiteral("  ")));
+            SCOPED_TRACE(testing::Message() << (coded ? "depth-coded" : "plain") << (failing ? ", failing" : ""));
+            RenderProgress quiet;
+            std::string threads_error, one_error;
+            RenderResult a, b;
+            try {
+                a = render_scene(threads, o, quiet);
+            } catch (const std::exception& e) {
+                threads_error = e.what();
+            }
+            try {
+                b = render_scene(one, o, quiet);
+            } catch (const std::exception& e) {
+                one_error = e.what();
+            }
+            EXPECT_EQ(threads_error, one_error);
+            EXPECT_EQ(threads_error, failing && !coded ? errors::invalid_float_op : "");
+            EXPECT_EQ(a.flat.words(), b.flat.words());
+            EXPECT_EQ(a.left.words(), b.left.words());
+            EXPECT_EQ(a.right.words(), b.right.words());
+            EXPECT_EQ(a.anaglyph.words(), b.anaglyph.words());
+        }
+}
 
 }  // namespace
