@@ -176,6 +176,10 @@ const bool registered = [] {
                 benchmark::RegisterBenchmark(
                     (name + (perspective ? "/perspective" : "") + (coded ? "/coded" : "/plain")).c_str(),
                     BM_HostileScene, name, coded, perspective)
+                    // Long lists are drawn on several threads: the time is the wall
+                    // clock's, the CPU time that of all threads together.
+                    ->UseRealTime()
+                    ->MeasureProcessCPUTime()
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(1);
     return true;

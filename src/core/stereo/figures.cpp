@@ -9,6 +9,9 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -143,16 +146,20 @@ struct NamesHash {
 
 }  // namespace
 
-figure_list assemble_figures(const a_pole_s& objects) {
-    const PointIndex index(objects);
+namespace {
+
+// Whether row r gives a figure: every figure row does, a named point when it has a size.
+bool gives_figure(const r_object& r) { return r.kind != kNamedPoint || r.z3 != 0; }
+
+// The figures of rows [begin, end) into `out`, in row order.
+void assemble_rows(const PointIndex& index, const a_pole_s& objects, std::size_t begin, std::size_t end,
+                   r_figure* out) {
     // Figures naming the same vertices in the same kind resolve alike. Most names
     // resolve in a step or two; those that take longer (many points of one name
     // with zero coordinates) are remembered, so none is walked twice.
     constexpr std::size_t kRemembered = 8;
     std::unordered_map<std::array<name_key, 4>, std::array<Position, 3>, NamesHash> resolved;
 
-    figure_list figures;
-    reserve_large(figures, objects.size());
     auto names_of = [](const r_object& r) {
         const int count = vertex_count(r.kind);
         std::array<name_key, 3> names{key_of(r.x1, r.y1, r.z1), key_of(r.x2, r.y2, r.z2), key_of(r.x3, r.y3, r.z3)};
@@ -160,18 +167,18 @@ figure_list assemble_figures(const a_pole_s& objects) {
         return std::pair{names, count};
     };
     constexpr std::size_t kAhead = PointIndex::kAhead;
-    for (std::size_t j = 0; j < objects.size(); ++j) {
-        if (j + kAhead < objects.size() && objects[j + kAhead].kind != kNamedPoint) {
+    for (std::size_t j = begin; j < end; ++j) {
+        if (j + kAhead < end && objects[j + kAhead].kind != kNamedPoint) {
             const auto [names, count] = names_of(objects[j + kAhead]);
             for (int k = 0; k < count; ++k) index.prefetch_slot(names[k]);
         }
-        if (j + kAhead / 2 < objects.size() && objects[j + kAhead / 2].kind != kNamedPoint) {
+        if (j + kAhead / 2 < end && objects[j + kAhead / 2].kind != kNamedPoint) {
             const auto [names, count] = names_of(objects[j + kAhead / 2]);
             for (int k = 0; k < count; ++k) index.prefetch_first(names[k]);
         }
         const r_object& r = objects[j];
         if (r.kind == kNamedPoint) {
-            if (r.z3 != 0) figures.push_back({kNamedPoint, r.x1, r.x2, r.x3, r.y1, r.y2, r.y3, r.z1, r.z2, r.z3});
+            if (r.z3 != 0) *out++ = {kNamedPoint, r.x1, r.x2, r.x3, r.y1, r.y2, r.y3, r.z1, r.z2, r.z3};
             continue;
         }
         const auto [names, count] = names_of(r);
@@ -192,8 +199,49 @@ figure_list assemble_figures(const a_pole_s& objects) {
         f.x2 = v[1].x, f.y2 = v[1].y, f.z2 = v[1].z;
         f.x3 = v[2].x, f.y3 = v[2].y, f.z3 = v[2].z;
         if (r.kind == kDot || r.kind == kLine) f.z3 = r.z3;
-        figures.push_back(f);
+        *out++ = f;
     }
+}
+
+}  // namespace
+
+figure_list assemble_figures(const a_pole_s& objects) {
+    const PointIndex index(objects);
+    // The rows resolve independently once the index stands: a long scene is cut in
+    // two, the first half resolved on a thread of its own.
+    constexpr std::size_t kThreadsFrom = 100000;  // rows
+    std::size_t middle = 0;
+    if (objects.size() >= kThreadsFrom && std::thread::hardware_concurrency() >= 2) middle = objects.size() / 2;
+    const auto lower = static_cast<std::size_t>(
+        std::count_if(objects.begin(), objects.begin() + static_cast<std::ptrdiff_t>(middle), gives_figure));
+    const auto total = lower + static_cast<std::size_t>(std::count_if(
+                                   objects.begin() + static_cast<std::ptrdiff_t>(middle), objects.end(), gives_figure));
+    figure_list figures;
+    reserve_large(figures, total);
+    figures.resize(total);
+    std::thread first_half;
+    std::exception_ptr failure;
+    if (middle > 0) {
+        try {
+            first_half = std::thread([&] {
+                try {
+                    assemble_rows(index, objects, 0, middle, figures.data());
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            middle = 0;  // no thread: this one resolves every row
+        }
+    }
+    try {
+        assemble_rows(index, objects, middle, objects.size(), figures.data() + (middle > 0 ? lower : 0));
+    } catch (...) {
+        if (first_half.joinable()) first_half.join();
+        throw;
+    }
+    if (first_half.joinable()) first_half.join();
+    if (failure) std::rethrow_exception(failure);
     return figures;
 }
 

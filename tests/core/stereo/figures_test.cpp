@@ -167,3 +167,27 @@ TEST(BuildSegments, PointsLabelsAndSlicesOfTheDrawnFigures) {
     EXPECT_EQ(segments[1], label);
     EXPECT_EQ(segments[4], (r_figure{2, 20, 30, 0, 4, 6, 0, 12, 12, 5}));
 }
+
+// Long scenes are resolved in two halves, on two threads where there are cores;
+// the figures come out as from one pass, in row order.
+TEST(AssembleFigures, LongScenesEqualTheFullScan) {
+    std::mt19937 rng(2026);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto coord = [&] { return static_cast<std::int16_t>(pick(1, 50)); };
+    a_pole_s objects;
+    // 60 names defined up front, some twice (the first counts); the figures below name
+    // them, now and then a name no row defines, between labelled points.
+    for (int i = 0; i < 90; ++i)
+        objects.push_back(point(raw_name(1, 0, static_cast<std::int16_t>(i % 60)), coord(), coord(), coord(), 0));
+    auto name = [&] { return raw_name(1, 0, static_cast<std::int16_t>(pick(0, 5000) == 0 ? 999 : pick(0, 59))); };
+    while (objects.size() < 120000) {
+        const int what = pick(0, 19);
+        if (what == 0)
+            objects.push_back(
+                point(raw_name(2, 0, 1), coord(), coord(), coord(), static_cast<std::int16_t>(pick(1, 9))));
+        else
+            objects.push_back(figure(static_cast<std::int16_t>(what % 3 + 1), name(), name(), name(),
+                                     static_cast<std::int16_t>(pick(-3, 3))));
+    }
+    EXPECT_EQ(assemble_figures(objects), plain::assemble_figures(objects));
+}
