@@ -105,11 +105,14 @@ private:
 bool decode_bitfields(View b, Raster& out) {
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
     const std::uint32_t header = b.u32(14);
-    if (header != 40 && header != 52 && header != 56 && header != 108 && header != 124) return false;
+    if (header != 40 && header != 52 && header != 56 && header != 64 && header != 108 && header != 124) return false;
     const std::uint32_t bits = b.u16(28);
     const std::uint32_t compression = b.u32(30);
     if (b.u16(26) != 1 || (bits != 16 && bits != 32)) return false;
     if (!(compression == 3 || compression == 6 || (compression == 0 && bits == 16))) return false;
+    // OS/2's 64-byte header begins as the 40-byte one but numbers its compressions
+    // otherwise (3 is Huffman coding there): only its plain 16-bit pixels are 5-5-5.
+    if (header == 64 && compression != 0) return false;
     // The masks follow the 40-byte header, or are its next fields in the longer ones:
     // red, green, blue, then alpha (unused here) with compression 6 and in the
     // headers of 56 bytes and more.

@@ -175,6 +175,22 @@ INSTANTIATE_TEST_SUITE_P(
         SuiteCase{"q/rgb16faketrns.bmp", "rgb16faketrns.png"}, SuiteCase{"q/rgb32-111110.bmp", "rgb24.png", 128}),
     support::case_name);
 
+// A 16-bit file with OS/2's 64-byte header: the 5-5-5 pixels are scaled as with
+// the usual header (31 of 5 bits is 255, not 248).
+TEST(BmpRead, Os2HeaderOf64BytesScales16BitPixels) {
+    Bytes file = read_file(kSuite + "g/rgb16.bmp");
+    ASSERT_EQ(file[14], 40);
+    file.insert(file.begin() + 54, 24, 0);  // OS/2's further fields, all zero
+    const auto add = [&](std::size_t at, std::uint32_t n) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | file[at + static_cast<std::size_t>(i)];
+        v += n;
+        for (int i = 0; i < 4; ++i) file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    add(2, 24), add(10, 24), add(14, 24);  // file size, pixel offset, header size
+    EXPECT_EQ(decode_picture(file), read_picture(kSuite + "g/rgb16.bmp"));
+}
+
 TEST(BmpRead, EverySuiteFileLoadsTheSameTwiceOrIsRefusedCleanly) {
     for (const char* folder : {"g", "q", "b", "x"})
         for (const auto& entry : std::filesystem::directory_iterator(kSuite + folder)) {
