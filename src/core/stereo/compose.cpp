@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace derovar {
@@ -190,14 +192,43 @@ struct DuboisTables {
     }
 };
 
-void dubois_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n, const DuboisTables& d) {
+using LaneBins = std::int32_t __attribute__((vector_size(16)));
+
+// to_srgb on the three lanes of a sum that the Dubois weights keep within -4..4.
+// The clamp to 0..1 moves into the bins: a sum below 0 lands in bin 0, whose code
+// 0 stays 0 since every threshold is above 0; a sum above 1 in bin kBins, whose
+// code 255 never steps further. So the code is to_srgb's for every such sum, and
+// the only selects are two integer ones that compile to conditional moves (clamps
+// of doubles compile to branches, and a busy photograph clamps at random).
+inline std::uint32_t to_srgb_lanes(const SrgbTables& t, const Lanes& x) {
+    const Lanes bins{kBins, kBins, kBins, kBins};
+    const LaneBins bin = __builtin_convertvector(x * bins, LaneBins);
+    std::uint32_t word = 0;
+    for (int c = 0; c < 3; ++c) {
+        const std::uint32_t k = t.bin_code[std::clamp(bin[c], 0, kBins)];
+        word |= (k + static_cast<std::uint32_t>(x[c] >= t.threshold[k + 1])) << (8 * c);
+    }
+    return word;
+}
+
+// The kernel is built twice, for plain x86-64 and for AVX2, and the loader picks
+// the one the processor runs: with AVX2 a pixel's four-lane sums are one register
+// each. The arithmetic is the same additions in the same order either way (no
+// multiply meets an addition, so there is nothing to fuse), hence the same bytes.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define DEROVAR_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define DEROVAR_AVX2_CLONES
+#endif
+
+DEROVAR_AVX2_CLONES void dubois_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n,
+                                    const DuboisTables& d) {
     const SrgbTables& s = srgb_tables();
     for (int x = 0; x < n; ++x) {
         const std::uint32_t p = a[x], q = b[x];
         const Lanes first = d.w[0][p & 0xFF] + d.w[1][(p >> 8) & 0xFF] + d.w[2][(p >> 16) & 0xFF];
         const Lanes second = d.w[3][q & 0xFF] + d.w[4][(q >> 8) & 0xFF] + d.w[5][(q >> 16) & 0xFF];
-        const Lanes sum = first + second;
-        out[x] = Raster::kOpaque | to_srgb(s, sum[0]) | to_srgb(s, sum[1]) << 8 | to_srgb(s, sum[2]) << 16;
+        out[x] = Raster::kOpaque | to_srgb_lanes(s, first + second);
     }
 }
 
@@ -221,39 +252,54 @@ void squeeze_row(const std::uint32_t* s, std::uint32_t* d, int n) {
     if (n % 2 != 0) d[pairs] = Raster::kOpaque | s[n - 1];
 }
 
-// Runs the composition row by row into `sink`, which gives the words of each
-// output row (row_begin) and takes them when they are complete (row_end).
+// What every row of one composition shares.
+struct Plan {
+    const PixelRows& left;
+    const PixelRows& right;
+    const Composition& c;
+    int w, h;              // the frame
+    PictureSize out;       // the composed picture
+    const GlassesType& g;  // the glasses' table
+    bool left_first;       // the left picture is behind the first filter
+    const DuboisTables* dubois;
+};
+
+// A band of output rows: those made in places [begin, end) of the sink's order,
+// with the frame rows and the sink that it alone uses. The sink gives the words of
+// each output row (row_begin) and takes them when they are complete (row_end).
 template <class Sink>
-void compose_rows(const PixelRows& left, const PixelRows& right, const Composition& c, Sink& sink) {
-    const int w = std::max(right.width, 0);
-    const int h = std::max(right.height, 0);
-    const PictureSize out = composed_size(c.layout, {w, h});
-    if (out.width == 0 || out.height == 0) return;
-    FrameRows l(left, w, 0, 0);
-    FrameRows r(right, w, c.dx, c.dy);
+struct Band {
+    int begin, end;
+    FrameRows l, r;
+    Sink sink;
+    Band(const Plan& p, int begin_, int end_, const Sink& sink_)
+        : begin(begin_), end(end_), l(p.left, p.w, 0, 0), r(p.right, p.w, p.c.dx, p.c.dy), sink(sink_) {}
+};
 
-    const GlassesType& g = c.glasses.table();
-    const bool left_first = c.glasses.first_eye() == Eye::Left;
-    std::optional<DuboisTables> dubois;
-    if (c.layout == Layout::Anaglyph && c.method == Method::Dubois) dubois.emplace(g);
-    const int hw = (w + 1) / 2;
-
-    for (int i = 0; i < out.height; ++i) {
-        const int y = sink.bottom_up ? out.height - 1 - i : i;
+template <class Sink>
+void compose_band(const Plan& p, Band<Sink>& band) {
+    const Composition& c = p.c;
+    const int w = p.w, h = p.h, hw = (w + 1) / 2;
+    const GlassesType& g = p.g;
+    FrameRows& l = band.l;
+    FrameRows& r = band.r;
+    Sink& sink = band.sink;
+    for (int i = band.begin; i < band.end; ++i) {
+        const int y = Sink::bottom_up ? p.out.height - 1 - i : i;
         std::uint32_t* d = sink.row_begin(y);
         switch (c.layout) {
         case Layout::Anaglyph: {
             const std::uint32_t* lr = l.row(y);
             const std::uint32_t* rr = r.row(y);
-            const std::uint32_t* a = left_first ? lr : rr;
-            const std::uint32_t* b = left_first ? rr : lr;
+            const std::uint32_t* a = p.left_first ? lr : rr;
+            const std::uint32_t* b = p.left_first ? rr : lr;
             switch (c.method) {
             case Method::Colour: colour_row(a, b, d, w, g.first, g.second); break;
             case Method::Grey: grey_row(a, b, d, w, g.first, g.second, true, true); break;
             case Method::HalfColour:
                 grey_row(a, b, d, w, g.first, g.second, single_channel(g.first), !single_channel(g.first));
                 break;
-            case Method::Dubois: dubois_row(a, b, d, w, *dubois); break;
+            case Method::Dubois: dubois_row(a, b, d, w, *p.dubois); break;
             }
             break;
         }
@@ -279,6 +325,62 @@ void compose_rows(const PixelRows& left, const PixelRows& right, const Compositi
         }
         sink.row_end(y);
     }
+}
+
+// Below this many output pixels a picture is composed on the calling thread
+// alone: starting a thread costs more than it saves.
+constexpr long long kPixelsWorthThreads = 1 << 18;
+
+// How many bands of rows to compose at once. Copying and colour keep up with the
+// disk on one core; the methods that compute every pixel take every core.
+int band_count(const Composition& c, PictureSize out, int threads) {
+    if (threads <= 0) {
+        const bool computes = c.layout == Layout::Anaglyph && c.method != Method::Colour;
+        const bool large = static_cast<long long>(out.width) * out.height >= kPixelsWorthThreads;
+        threads = computes && large ? static_cast<int>(std::thread::hardware_concurrency()) : 1;
+    }
+    return std::clamp(threads, 1, std::max(out.height, 1));
+}
+
+// Runs the composition into `sink`, in bands of rows on threads of their own
+// where that pays; each band has its own frame rows and a copy of `sink`, and the
+// bands write disjoint rows of the output.
+template <class Sink>
+void compose_rows(const PixelRows& left, const PixelRows& right, const Composition& c, Sink& sink, int threads) {
+    const int w = std::max(right.width, 0);
+    const int h = std::max(right.height, 0);
+    const PictureSize out = composed_size(c.layout, {w, h});
+    if (out.width == 0 || out.height == 0) return;
+    std::optional<DuboisTables> dubois;
+    const GlassesType& g = c.glasses.table();
+    if (c.layout == Layout::Anaglyph && c.method == Method::Dubois) dubois.emplace(g);
+    const Plan plan{left, right, c, w, h, out, g, c.glasses.first_eye() == Eye::Left, dubois ? &*dubois : nullptr};
+
+    const int bands = band_count(c, out, threads);
+    // Everything a band needs is made here, so that a band's thread cannot fail.
+    std::vector<Band<Sink>> work;
+    work.reserve(static_cast<std::size_t>(bands));
+    for (int k = 0; k < bands; ++k) {
+        const auto row_at = [&](int band) {
+            return static_cast<int>(static_cast<long long>(out.height) * band / bands);
+        };
+        work.emplace_back(plan, row_at(k), row_at(k + 1), sink);
+    }
+    // Band 0 is composed here, the others on threads; a band whose thread cannot
+    // be started is composed here too.
+    std::vector<std::thread> helpers;
+    helpers.reserve(work.size());
+    std::vector<Band<Sink>*> here{&work[0]};
+    here.reserve(work.size());
+    for (std::size_t k = 1; k < work.size(); ++k) {
+        try {
+            helpers.emplace_back([&plan, band = &work[k]] { compose_band(plan, *band); });
+        } catch (const std::system_error&) {
+            here.push_back(&work[k]);
+        }
+    }
+    for (Band<Sink>* band : here) compose_band(plan, *band);
+    for (std::thread& t : helpers) t.join();
 }
 
 struct RasterSink {
@@ -332,21 +434,21 @@ PictureSize composed_size(Layout layout, PictureSize frame) {
     return {w, h};
 }
 
-Raster compose(const PixelRows& left, const PixelRows& right, const Composition& c) {
+Raster compose(const PixelRows& left, const PixelRows& right, const Composition& c, int threads) {
     const PictureSize size = composed_size(c.layout, {right.width, right.height});
     Raster out(size.width, size.height);
     RasterSink sink{out};
-    compose_rows(left, right, c, sink);
+    compose_rows(left, right, c, sink, threads);
     return out;
 }
 
-RawBytes compose_bmp24(const PixelRows& left, const PixelRows& right, const Composition& c) {
+RawBytes compose_bmp24(const PixelRows& left, const PixelRows& right, const Composition& c, int threads) {
     const PictureSize size = composed_size(c.layout, {right.width, right.height});
     RawBytes file(bmp24_file_size(size.width, size.height));
     put_bmp24_headers(file.data(), size.width, size.height);
     Bmp24Sink sink{file.data() + kBmp24Headers, bmp24_stride(size.width), size.width, size.height,
                    std::vector<std::uint32_t>(static_cast<std::size_t>(size.width))};
-    compose_rows(left, right, c, sink);
+    compose_rows(left, right, c, sink, threads);
     return file;
 }
 
