@@ -3,12 +3,17 @@
 #include "core/files/picture_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace derovar {
 
@@ -28,19 +33,22 @@ int encode_srgb_plainly(double x) {
     return std::clamp(static_cast<int>(std::floor(255 * s + 0.5)), 0, 255);
 }
 
-// Linear values are binned by their first 12 bits; the codes' thresholds lie at
+// Linear values are binned by their first 14 bits; the codes' thresholds lie at
 // least 1 / (255 * 12.92) = 3.0e-4 apart (the curve is steepest at 0), farther
-// than a bin is wide (2.4e-4), so a bin holds at most one threshold and one
-// comparison after the look-up finds the code.
-constexpr int kBins = 4096;
+// than a bin is wide (6.1e-5), so a bin holds at most one threshold and one
+// comparison after the look-up finds the code. Only 255 of the 16384 bins hold
+// one: where the next bin's code is the same, the comparison can be skipped.
+constexpr int kBins = 16384;
 
 struct SrgbTables {
     double to_linear[256];
     // threshold[k]: the least double whose code is k or more (k = 1..255);
     // threshold[256] is infinite, so that code 255 never steps further.
     double threshold[257];
-    // The code of each bin's lower end; bin kBins holds 1 alone, code 255.
-    std::uint8_t bin_code[kBins + 1];
+    // The code of each bin's lower end; bin kBins holds 1 alone, code 255. The
+    // bytes after it (255, then unused) let a vector gather read four bytes, a
+    // bin's code and the next one's, from every bin.
+    std::uint8_t bin_code[kBins + 4];
 };
 
 SrgbTables make_srgb_tables() {
@@ -63,6 +71,7 @@ SrgbTables make_srgb_tables() {
         while (code < 255 && t.threshold[code + 1] <= lower) ++code;
         t.bin_code[b] = static_cast<std::uint8_t>(code);
     }
+    t.bin_code[kBins + 1] = 255;
     return t;
 }
 
@@ -211,18 +220,8 @@ inline std::uint32_t to_srgb_lanes(const SrgbTables& t, const Lanes& x) {
     return word;
 }
 
-// The kernel is built twice, for plain x86-64 and for AVX2, and the loader picks
-// the one the processor runs: with AVX2 a pixel's four-lane sums are one register
-// each. The arithmetic is the same additions in the same order either way (no
-// multiply meets an addition, so there is nothing to fuse), hence the same bytes.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define DEROVAR_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define DEROVAR_AVX2_CLONES
-#endif
-
-DEROVAR_AVX2_CLONES void dubois_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n,
-                                    const DuboisTables& d) {
+void dubois_row_portable(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n,
+                         const DuboisTables& d) {
     const SrgbTables& s = srgb_tables();
     for (int x = 0; x < n; ++x) {
         const std::uint32_t p = a[x], q = b[x];
@@ -230,6 +229,79 @@ DEROVAR_AVX2_CLONES void dubois_row(const std::uint32_t* a, const std::uint32_t*
         const Lanes second = d.w[3][q & 0xFF] + d.w[4][(q >> 8) & 0xFF] + d.w[5][(q >> 16) & 0xFF];
         out[x] = Raster::kOpaque | to_srgb_lanes(s, first + second);
     }
+}
+
+std::atomic<bool> vector_kernels_allowed{true};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define DEROVAR_HAS_AVX2_KERNEL 1
+
+// to_srgb_lanes on four values of one output channel at once, by gathers.
+__attribute__((target("avx2"))) inline __m128i to_srgb_avx2(const SrgbTables& t, __m256d x) {
+    const __m128i bin =
+        _mm_min_epi32(_mm_max_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(x, _mm256_set1_pd(kBins))), _mm_setzero_si128()),
+                      _mm_set1_epi32(kBins));
+    // Each lane's code and the next bin's, from one gather of four bytes (the
+    // masked form, with every lane on, starts from zeros rather than from an
+    // undefined register, which the compiler would warn of).
+    const __m128i codes = _mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(t.bin_code), bin,
+                                                   _mm_set1_epi32(-1), 1);
+    const __m128i k = _mm_and_si128(codes, _mm_set1_epi32(0xFF));
+    // Most bins hold no threshold: their code is the value's.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_and_si128(_mm_srli_epi32(codes, 8), _mm_set1_epi32(0xFF)))) == 0xFFFF)
+        return k;
+    const __m256d threshold = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), t.threshold + 1, k,
+                                                       _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+    const __m256d above = _mm256_cmp_pd(x, threshold, _CMP_GE_OQ);
+    // Each 64-bit lane of the comparison is all ones or zeros: its low halves, as
+    // 32-bit -1 or 0, step the codes.
+    const __m256i halves =
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(above), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+    return _mm_sub_epi32(k, _mm256_castsi256_si128(halves));
+}
+
+// The portable kernel four pixels at a time: the same sums (loads of four lanes,
+// added in the same order), turned from four pixels' r g b lanes into one vector
+// per output channel, each encoded with gathers from the same tables.
+__attribute__((target("avx2"))) void dubois_row_avx2(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out,
+                                                     int n, const DuboisTables& d) {
+    const SrgbTables& s = srgb_tables();
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        __m256d sum[4];
+        for (int i = 0; i < 4; ++i) {
+            const std::uint32_t p = a[x + i], q = b[x + i];
+            const __m256d first =
+                _mm256_add_pd(_mm256_add_pd(d.w[0][p & 0xFF], d.w[1][(p >> 8) & 0xFF]), d.w[2][(p >> 16) & 0xFF]);
+            const __m256d second =
+                _mm256_add_pd(_mm256_add_pd(d.w[3][q & 0xFF], d.w[4][(q >> 8) & 0xFF]), d.w[5][(q >> 16) & 0xFF]);
+            sum[i] = _mm256_add_pd(first, second);
+        }
+        const __m256d rb01 = _mm256_unpacklo_pd(sum[0], sum[1]);  // r0 r1 b0 b1
+        const __m256d g01 = _mm256_unpackhi_pd(sum[0], sum[1]);   // g0 g1 .. ..
+        const __m256d rb23 = _mm256_unpacklo_pd(sum[2], sum[3]);
+        const __m256d g23 = _mm256_unpackhi_pd(sum[2], sum[3]);
+        const __m128i r = to_srgb_avx2(s, _mm256_permute2f128_pd(rb01, rb23, 0x20));
+        const __m128i g = to_srgb_avx2(s, _mm256_permute2f128_pd(g01, g23, 0x20));
+        const __m128i bl = to_srgb_avx2(s, _mm256_permute2f128_pd(rb01, rb23, 0x31));
+        const __m128i words =
+            _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)),
+                         _mm_or_si128(_mm_slli_epi32(bl, 16), _mm_set1_epi32(static_cast<int>(Raster::kOpaque))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), words);
+    }
+    dubois_row_portable(a + x, b + x, out + x, n - x, d);
+}
+#endif
+
+void dubois_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n, const DuboisTables& d) {
+#ifdef DEROVAR_HAS_AVX2_KERNEL
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    if (avx2 && vector_kernels_allowed.load(std::memory_order_relaxed)) return dubois_row_avx2(a, b, out, n, d);
+#endif
+    dubois_row_portable(a, b, out, n, d);
 }
 
 bool single_channel(std::uint32_t mask) { return __builtin_popcount(mask) == 8; }
@@ -414,6 +486,8 @@ struct Bmp24Sink {
 };
 
 }  // namespace
+
+void allow_vector_kernels(bool allowed) { vector_kernels_allowed.store(allowed); }
 
 double srgb_to_linear(std::uint8_t v) { return srgb_tables().to_linear[v]; }
 

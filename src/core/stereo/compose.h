@@ -109,6 +109,12 @@ struct PictureSize {
 [[nodiscard]] RawBytes compose_bmp24(const PixelRows& left, const PixelRows& right, const Composition& c,
                                      int threads = 0);
 
+// Whether the composition may use the vector instructions of the processor it
+// runs on (AVX2 for Dubois) where it has them; the default. Without, it runs the
+// portable kernels, which give the same bytes: tests turn the vector ones off to
+// hold the two to each other.
+void allow_vector_kernels(bool allowed);
+
 // Luminance 0.299 R + 0.587 G + 0.114 B of a pixel, rounded half up.
 constexpr std::uint32_t luminance(std::uint32_t pixel) {
     return ((pixel & 0xFF) * 299 + ((pixel >> 8) & 0xFF) * 587 + ((pixel >> 16) & 0xFF) * 114 + 500) / 1000;

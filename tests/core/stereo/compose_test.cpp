@@ -139,7 +139,8 @@ std::uint32_t plain_dubois(const GlassesType& g, std::uint32_t first, std::uint3
 TEST(Dubois, GivesWhatTheFormulaGivesForRandomAndClampedPixels) {
     // Every pair of pixels whose channels are 0 or 255 (which clamp, below 0 and
     // above 1, in every glasses' matrices), then random ones; a width that is not
-    // a multiple of the pixels a kernel may take at once.
+    // a multiple of the pixels a kernel may take at once. Both the kernel that
+    // uses the processor's vector instructions and the portable one.
     const int w = 509, h = 41;
     Raster left(w, h), right(w, h);
     std::mt19937 gen(17);
@@ -150,19 +151,23 @@ TEST(Dubois, GivesWhatTheFormulaGivesForRandomAndClampedPixels) {
         left.set_pixel(i % w, i / w, l);
         right.set_pixel(i % w, i / w, r);
     }
-    for (const WornGlasses glasses : {kRedCyan, kCyanRed, kGreenMagenta, kMagentaGreen, kAmberBlue, kBlueAmber}) {
-        SCOPED_TRACE(std::string(glasses.table().name) + (glasses.swapped ? " swapped" : ""));
-        const Raster out = compose(rows_of(left), rows_of(right), {.glasses = glasses, .method = Method::Dubois});
-        const bool left_first = glasses.first_eye() == Eye::Left;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const std::uint32_t l = static_cast<std::uint32_t>(left.pixel(x, y));
-                const std::uint32_t r = static_cast<std::uint32_t>(right.pixel(x, y));
-                const std::uint32_t want = plain_dubois(glasses.table(), left_first ? l : r, left_first ? r : l);
-                ASSERT_EQ(out.pixel(x, y), static_cast<std::int32_t>(want))
-                    << std::hex << "left " << l << " right " << r << " at " << std::dec << x << "," << y;
-            }
-    }
+    for (const bool vector : {true, false})
+        for (const WornGlasses glasses : {kRedCyan, kCyanRed, kGreenMagenta, kMagentaGreen, kAmberBlue, kBlueAmber}) {
+            SCOPED_TRACE(std::string(glasses.table().name) + (glasses.swapped ? " swapped" : "") +
+                         (vector ? "" : ", portable kernel"));
+            allow_vector_kernels(vector);
+            const Raster out = compose(rows_of(left), rows_of(right), {.glasses = glasses, .method = Method::Dubois});
+            allow_vector_kernels(true);
+            const bool left_first = glasses.first_eye() == Eye::Left;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::uint32_t l = static_cast<std::uint32_t>(left.pixel(x, y));
+                    const std::uint32_t r = static_cast<std::uint32_t>(right.pixel(x, y));
+                    const std::uint32_t want = plain_dubois(glasses.table(), left_first ? l : r, left_first ? r : l);
+                    ASSERT_EQ(out.pixel(x, y), static_cast<std::int32_t>(want))
+                        << std::hex << "left " << l << " right " << r << " at " << std::dec << x << "," << y;
+                }
+        }
 }
 
 // ---------------------------------------------------------------------------
