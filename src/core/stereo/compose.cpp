@@ -121,9 +121,15 @@ public:
         switch (src_.order) {
         case PixelOrder::Words: std::memcpy(d + begin_, s + 4 * first, 4 * static_cast<std::size_t>(n)); break;
         case PixelOrder::Bgr24: {
+            // Four bytes at a time, B G R and the next pixel's B, as for Bgrx32;
+            // the last pixel, whose fourth byte may lie past the picture, by bytes.
             const std::uint8_t* p = s + 3 * first;
-            for (int i = 0; i < n; ++i, p += 3)
-                d[begin_ + i] = p[2] | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[0]) << 16;
+            for (int i = 0; i < n - 1; ++i, p += 3) {
+                std::uint32_t w;
+                std::memcpy(&w, p, 4);
+                d[begin_ + i] = __builtin_bswap32(w) >> 8;
+            }
+            d[begin_ + n - 1] = p[2] | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[0]) << 16;
             break;
         }
         case PixelOrder::Bgrx32: {
@@ -475,12 +481,18 @@ struct Bmp24Sink {
     void row_end(int y) {
         std::uint8_t* d = pixels + static_cast<std::size_t>(height - 1 - y) * stride;
         const std::uint32_t* s = words.data();
-        for (int x = 0; x < width; ++x, d += 3) {
-            const std::uint32_t v = s[x];
-            d[0] = static_cast<std::uint8_t>(v >> 16);
-            d[1] = static_cast<std::uint8_t>(v >> 8);
-            d[2] = static_cast<std::uint8_t>(v);
+        // Four bytes at a time, the fourth overwritten by the next pixel; the last
+        // pixel by bytes, so that nothing past its row is written (another band
+        // may be writing the next row).
+        for (int x = 0; x < width - 1; ++x, d += 3) {
+            const std::uint32_t bgr = __builtin_bswap32(s[x] << 8);  // bytes B G R, then 0
+            std::memcpy(d, &bgr, 4);
         }
+        const std::uint32_t v = s[width - 1];
+        d[0] = static_cast<std::uint8_t>(v >> 16);
+        d[1] = static_cast<std::uint8_t>(v >> 8);
+        d[2] = static_cast<std::uint8_t>(v);
+        d += 3;
         for (std::size_t i = 3 * static_cast<std::size_t>(width); i < stride; ++i) *d++ = 0;
     }
 };
