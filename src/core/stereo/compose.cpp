@@ -209,8 +209,9 @@ struct DuboisTables {
 
 using LaneBins = std::int32_t __attribute__((vector_size(16)));
 
-// to_srgb on the three lanes of a sum that the Dubois weights keep within -4..4.
-// The clamp to 0..1 moves into the bins: a sum below 0 lands in bin 0, whose code
+// to_srgb on the three lanes of a Dubois sum. Each lane is at most the sum of one
+// row's absolute weights (below 2 for every glasses) from 0, so x * kBins is an
+// integer's worth. The clamp to 0..1 moves into the bins: a sum below 0 lands in bin 0, whose code
 // 0 stays 0 since every threshold is above 0; a sum above 1 in bin kBins, whose
 // code 255 never steps further. So the code is to_srgb's for every such sum, and
 // the only selects are two integer ones that compile to conditional moves (clamps
