@@ -3,10 +3,17 @@
 #include "core/files/picture_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace derovar {
 
@@ -26,19 +33,22 @@ int encode_srgb_plainly(double x) {
     return std::clamp(static_cast<int>(std::floor(255 * s + 0.5)), 0, 255);
 }
 
-// Linear values are binned by their first 12 bits; the codes' thresholds lie at
+// Linear values are binned by their first 14 bits; the codes' thresholds lie at
 // least 1 / (255 * 12.92) = 3.0e-4 apart (the curve is steepest at 0), farther
-// than a bin is wide (2.4e-4), so a bin holds at most one threshold and one
-// comparison after the look-up finds the code.
-constexpr int kBins = 4096;
+// than a bin is wide (6.1e-5), so a bin holds at most one threshold and one
+// comparison after the look-up finds the code. Only 255 of the 16384 bins hold
+// one: where the next bin's code is the same, the comparison can be skipped.
+constexpr int kBins = 16384;
 
 struct SrgbTables {
     double to_linear[256];
     // threshold[k]: the least double whose code is k or more (k = 1..255);
     // threshold[256] is infinite, so that code 255 never steps further.
     double threshold[257];
-    // The code of each bin's lower end; bin kBins holds 1 alone, code 255.
-    std::uint8_t bin_code[kBins + 1];
+    // The code of each bin's lower end; bin kBins holds 1 alone, code 255. The
+    // bytes after it (255, then unused) let a vector gather read four bytes, a
+    // bin's code and the next one's, from every bin.
+    std::uint8_t bin_code[kBins + 4];
 };
 
 SrgbTables make_srgb_tables() {
@@ -61,6 +71,7 @@ SrgbTables make_srgb_tables() {
         while (code < 255 && t.threshold[code + 1] <= lower) ++code;
         t.bin_code[b] = static_cast<std::uint8_t>(code);
     }
+    t.bin_code[kBins + 1] = 255;
     return t;
 }
 
@@ -110,9 +121,15 @@ public:
         switch (src_.order) {
         case PixelOrder::Words: std::memcpy(d + begin_, s + 4 * first, 4 * static_cast<std::size_t>(n)); break;
         case PixelOrder::Bgr24: {
+            // Four bytes at a time, B G R and the next pixel's B, as for Bgrx32;
+            // the last pixel, whose fourth byte may lie past the picture, by bytes.
             const std::uint8_t* p = s + 3 * first;
-            for (int i = 0; i < n; ++i, p += 3)
-                d[begin_ + i] = p[2] | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[0]) << 16;
+            for (int i = 0; i < n - 1; ++i, p += 3) {
+                std::uint32_t w;
+                std::memcpy(&w, p, 4);
+                d[begin_ + i] = __builtin_bswap32(w) >> 8;
+            }
+            d[begin_ + n - 1] = p[2] | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[0]) << 16;
             break;
         }
         case PixelOrder::Bgrx32: {
@@ -190,15 +207,108 @@ struct DuboisTables {
     }
 };
 
-void dubois_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n, const DuboisTables& d) {
+using LaneBins = std::int32_t __attribute__((vector_size(16)));
+
+// to_srgb on the three lanes of a Dubois sum. Each lane is at most the sum of one
+// row's absolute weights (below 2 for every glasses) from 0, so x * kBins is an
+// integer's worth. The clamp to 0..1 moves into the bins: a sum below 0 lands in bin 0, whose code
+// 0 stays 0 since every threshold is above 0; a sum above 1 in bin kBins, whose
+// code 255 never steps further. So the code is to_srgb's for every such sum, and
+// the only selects are two integer ones that compile to conditional moves (clamps
+// of doubles compile to branches, and a busy photograph clamps at random).
+inline std::uint32_t to_srgb_lanes(const SrgbTables& t, const Lanes& x) {
+    const Lanes bins{kBins, kBins, kBins, kBins};
+    const LaneBins bin = __builtin_convertvector(x * bins, LaneBins);
+    std::uint32_t word = 0;
+    for (int c = 0; c < 3; ++c) {
+        const std::uint32_t k = t.bin_code[std::clamp(bin[c], 0, kBins)];
+        word |= (k + static_cast<std::uint32_t>(x[c] >= t.threshold[k + 1])) << (8 * c);
+    }
+    return word;
+}
+
+void dubois_row_portable(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n,
+                         const DuboisTables& d) {
     const SrgbTables& s = srgb_tables();
     for (int x = 0; x < n; ++x) {
         const std::uint32_t p = a[x], q = b[x];
         const Lanes first = d.w[0][p & 0xFF] + d.w[1][(p >> 8) & 0xFF] + d.w[2][(p >> 16) & 0xFF];
         const Lanes second = d.w[3][q & 0xFF] + d.w[4][(q >> 8) & 0xFF] + d.w[5][(q >> 16) & 0xFF];
-        const Lanes sum = first + second;
-        out[x] = Raster::kOpaque | to_srgb(s, sum[0]) | to_srgb(s, sum[1]) << 8 | to_srgb(s, sum[2]) << 16;
+        out[x] = Raster::kOpaque | to_srgb_lanes(s, first + second);
     }
+}
+
+std::atomic<bool> vector_kernels_allowed{true};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define DEROVAR_HAS_AVX2_KERNEL 1
+
+// to_srgb_lanes on four values of one output channel at once, by gathers.
+__attribute__((target("avx2"))) inline __m128i to_srgb_avx2(const SrgbTables& t, __m256d x) {
+    const __m128i bin =
+        _mm_min_epi32(_mm_max_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(x, _mm256_set1_pd(kBins))), _mm_setzero_si128()),
+                      _mm_set1_epi32(kBins));
+    // Each lane's code and the next bin's, from one gather of four bytes (the
+    // masked form, with every lane on, starts from zeros rather than from an
+    // undefined register, which the compiler would warn of).
+    const __m128i codes = _mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(t.bin_code), bin,
+                                                   _mm_set1_epi32(-1), 1);
+    const __m128i k = _mm_and_si128(codes, _mm_set1_epi32(0xFF));
+    // Most bins hold no threshold: their code is the value's.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_and_si128(_mm_srli_epi32(codes, 8), _mm_set1_epi32(0xFF)))) == 0xFFFF)
+        return k;
+    const __m256d threshold = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), t.threshold + 1, k,
+                                                       _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+    const __m256d above = _mm256_cmp_pd(x, threshold, _CMP_GE_OQ);
+    // Each 64-bit lane of the comparison is all ones or zeros: its low halves, as
+    // 32-bit -1 or 0, step the codes.
+    const __m256i halves =
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(above), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+    return _mm_sub_epi32(k, _mm256_castsi256_si128(halves));
+}
+
+// The portable kernel four pixels at a time: the same sums (loads of four lanes,
+// added in the same order), turned from four pixels' r g b lanes into one vector
+// per output channel, each encoded with gathers from the same tables.
+__attribute__((target("avx2"))) void dubois_row_avx2(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out,
+                                                     int n, const DuboisTables& d) {
+    const SrgbTables& s = srgb_tables();
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        __m256d sum[4];
+        for (int i = 0; i < 4; ++i) {
+            const std::uint32_t p = a[x + i], q = b[x + i];
+            const __m256d first =
+                _mm256_add_pd(_mm256_add_pd(d.w[0][p & 0xFF], d.w[1][(p >> 8) & 0xFF]), d.w[2][(p >> 16) & 0xFF]);
+            const __m256d second =
+                _mm256_add_pd(_mm256_add_pd(d.w[3][q & 0xFF], d.w[4][(q >> 8) & 0xFF]), d.w[5][(q >> 16) & 0xFF]);
+            sum[i] = _mm256_add_pd(first, second);
+        }
+        const __m256d rb01 = _mm256_unpacklo_pd(sum[0], sum[1]);  // r0 r1 b0 b1
+        const __m256d g01 = _mm256_unpackhi_pd(sum[0], sum[1]);   // g0 g1 .. ..
+        const __m256d rb23 = _mm256_unpacklo_pd(sum[2], sum[3]);
+        const __m256d g23 = _mm256_unpackhi_pd(sum[2], sum[3]);
+        const __m128i r = to_srgb_avx2(s, _mm256_permute2f128_pd(rb01, rb23, 0x20));
+        const __m128i g = to_srgb_avx2(s, _mm256_permute2f128_pd(g01, g23, 0x20));
+        const __m128i bl = to_srgb_avx2(s, _mm256_permute2f128_pd(rb01, rb23, 0x31));
+        const __m128i words =
+            _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)),
+                         _mm_or_si128(_mm_slli_epi32(bl, 16), _mm_set1_epi32(static_cast<int>(Raster::kOpaque))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), words);
+    }
+    dubois_row_portable(a + x, b + x, out + x, n - x, d);
+}
+#endif
+
+void dubois_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n, const DuboisTables& d) {
+#ifdef DEROVAR_HAS_AVX2_KERNEL
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    if (avx2 && vector_kernels_allowed.load(std::memory_order_relaxed)) return dubois_row_avx2(a, b, out, n, d);
+#endif
+    dubois_row_portable(a, b, out, n, d);
 }
 
 bool single_channel(std::uint32_t mask) { return __builtin_popcount(mask) == 8; }
@@ -221,39 +331,54 @@ void squeeze_row(const std::uint32_t* s, std::uint32_t* d, int n) {
     if (n % 2 != 0) d[pairs] = Raster::kOpaque | s[n - 1];
 }
 
-// Runs the composition row by row into `sink`, which gives the words of each
-// output row (row_begin) and takes them when they are complete (row_end).
+// What every row of one composition shares.
+struct Plan {
+    const PixelRows& left;
+    const PixelRows& right;
+    const Composition& c;
+    int w, h;              // the frame
+    PictureSize out;       // the composed picture
+    const GlassesType& g;  // the glasses' table
+    bool left_first;       // the left picture is behind the first filter
+    const DuboisTables* dubois;
+};
+
+// A band of output rows: those made in places [begin, end) of the sink's order,
+// with the frame rows and the sink that it alone uses. The sink gives the words of
+// each output row (row_begin) and takes them when they are complete (row_end).
 template <class Sink>
-void compose_rows(const PixelRows& left, const PixelRows& right, const Composition& c, Sink& sink) {
-    const int w = std::max(right.width, 0);
-    const int h = std::max(right.height, 0);
-    const PictureSize out = composed_size(c.layout, {w, h});
-    if (out.width == 0 || out.height == 0) return;
-    FrameRows l(left, w, 0, 0);
-    FrameRows r(right, w, c.dx, c.dy);
+struct Band {
+    int begin, end;
+    FrameRows l, r;
+    Sink sink;
+    Band(const Plan& p, int begin_, int end_, const Sink& sink_)
+        : begin(begin_), end(end_), l(p.left, p.w, 0, 0), r(p.right, p.w, p.c.dx, p.c.dy), sink(sink_) {}
+};
 
-    const GlassesType& g = c.glasses.table();
-    const bool left_first = c.glasses.first_eye() == Eye::Left;
-    std::optional<DuboisTables> dubois;
-    if (c.layout == Layout::Anaglyph && c.method == Method::Dubois) dubois.emplace(g);
-    const int hw = (w + 1) / 2;
-
-    for (int i = 0; i < out.height; ++i) {
-        const int y = sink.bottom_up ? out.height - 1 - i : i;
+template <class Sink>
+void compose_band(const Plan& p, Band<Sink>& band) {
+    const Composition& c = p.c;
+    const int w = p.w, h = p.h, hw = (w + 1) / 2;
+    const GlassesType& g = p.g;
+    FrameRows& l = band.l;
+    FrameRows& r = band.r;
+    Sink& sink = band.sink;
+    for (int i = band.begin; i < band.end; ++i) {
+        const int y = Sink::bottom_up ? p.out.height - 1 - i : i;
         std::uint32_t* d = sink.row_begin(y);
         switch (c.layout) {
         case Layout::Anaglyph: {
             const std::uint32_t* lr = l.row(y);
             const std::uint32_t* rr = r.row(y);
-            const std::uint32_t* a = left_first ? lr : rr;
-            const std::uint32_t* b = left_first ? rr : lr;
+            const std::uint32_t* a = p.left_first ? lr : rr;
+            const std::uint32_t* b = p.left_first ? rr : lr;
             switch (c.method) {
             case Method::Colour: colour_row(a, b, d, w, g.first, g.second); break;
             case Method::Grey: grey_row(a, b, d, w, g.first, g.second, true, true); break;
             case Method::HalfColour:
                 grey_row(a, b, d, w, g.first, g.second, single_channel(g.first), !single_channel(g.first));
                 break;
-            case Method::Dubois: dubois_row(a, b, d, w, *dubois); break;
+            case Method::Dubois: dubois_row(a, b, d, w, *p.dubois); break;
             }
             break;
         }
@@ -281,6 +406,62 @@ void compose_rows(const PixelRows& left, const PixelRows& right, const Compositi
     }
 }
 
+// Below this many output pixels a picture is composed on the calling thread
+// alone: starting a thread costs more than it saves.
+constexpr long long kPixelsWorthThreads = 1 << 18;
+
+// How many bands of rows to compose at once. Copying and colour keep up with the
+// disk on one core; the methods that compute every pixel take every core.
+int band_count(const Composition& c, PictureSize out, int threads) {
+    if (threads <= 0) {
+        const bool computes = c.layout == Layout::Anaglyph && c.method != Method::Colour;
+        const bool large = static_cast<long long>(out.width) * out.height >= kPixelsWorthThreads;
+        threads = computes && large ? static_cast<int>(std::thread::hardware_concurrency()) : 1;
+    }
+    return std::clamp(threads, 1, std::max(out.height, 1));
+}
+
+// Runs the composition into `sink`, in bands of rows on threads of their own
+// where that pays; each band has its own frame rows and a copy of `sink`, and the
+// bands write disjoint rows of the output.
+template <class Sink>
+void compose_rows(const PixelRows& left, const PixelRows& right, const Composition& c, Sink& sink, int threads) {
+    const int w = std::max(right.width, 0);
+    const int h = std::max(right.height, 0);
+    const PictureSize out = composed_size(c.layout, {w, h});
+    if (out.width == 0 || out.height == 0) return;
+    std::optional<DuboisTables> dubois;
+    const GlassesType& g = c.glasses.table();
+    if (c.layout == Layout::Anaglyph && c.method == Method::Dubois) dubois.emplace(g);
+    const Plan plan{left, right, c, w, h, out, g, c.glasses.first_eye() == Eye::Left, dubois ? &*dubois : nullptr};
+
+    const int bands = band_count(c, out, threads);
+    // Everything a band needs is made here, so that a band's thread cannot fail.
+    std::vector<Band<Sink>> work;
+    work.reserve(static_cast<std::size_t>(bands));
+    for (int k = 0; k < bands; ++k) {
+        const auto row_at = [&](int band) {
+            return static_cast<int>(static_cast<long long>(out.height) * band / bands);
+        };
+        work.emplace_back(plan, row_at(k), row_at(k + 1), sink);
+    }
+    // Band 0 is composed here, the others on threads; a band whose thread cannot
+    // be started is composed here too.
+    std::vector<std::thread> helpers;
+    helpers.reserve(work.size());
+    std::vector<Band<Sink>*> here{&work[0]};
+    here.reserve(work.size());
+    for (std::size_t k = 1; k < work.size(); ++k) {
+        try {
+            helpers.emplace_back([&plan, band = &work[k]] { compose_band(plan, *band); });
+        } catch (const std::system_error&) {
+            here.push_back(&work[k]);
+        }
+    }
+    for (Band<Sink>* band : here) compose_band(plan, *band);
+    for (std::thread& t : helpers) t.join();
+}
+
 struct RasterSink {
     static constexpr bool bottom_up = false;
     Raster& picture;
@@ -301,17 +482,25 @@ struct Bmp24Sink {
     void row_end(int y) {
         std::uint8_t* d = pixels + static_cast<std::size_t>(height - 1 - y) * stride;
         const std::uint32_t* s = words.data();
-        for (int x = 0; x < width; ++x, d += 3) {
-            const std::uint32_t v = s[x];
-            d[0] = static_cast<std::uint8_t>(v >> 16);
-            d[1] = static_cast<std::uint8_t>(v >> 8);
-            d[2] = static_cast<std::uint8_t>(v);
+        // Four bytes at a time, the fourth overwritten by the next pixel; the last
+        // pixel by bytes, so that nothing past its row is written (another band
+        // may be writing the next row).
+        for (int x = 0; x < width - 1; ++x, d += 3) {
+            const std::uint32_t bgr = __builtin_bswap32(s[x] << 8);  // bytes B G R, then 0
+            std::memcpy(d, &bgr, 4);
         }
+        const std::uint32_t v = s[width - 1];
+        d[0] = static_cast<std::uint8_t>(v >> 16);
+        d[1] = static_cast<std::uint8_t>(v >> 8);
+        d[2] = static_cast<std::uint8_t>(v);
+        d += 3;
         for (std::size_t i = 3 * static_cast<std::size_t>(width); i < stride; ++i) *d++ = 0;
     }
 };
 
 }  // namespace
+
+void allow_vector_kernels(bool allowed) { vector_kernels_allowed.store(allowed); }
 
 double srgb_to_linear(std::uint8_t v) { return srgb_tables().to_linear[v]; }
 
@@ -332,21 +521,21 @@ PictureSize composed_size(Layout layout, PictureSize frame) {
     return {w, h};
 }
 
-Raster compose(const PixelRows& left, const PixelRows& right, const Composition& c) {
+Raster compose(const PixelRows& left, const PixelRows& right, const Composition& c, int threads) {
     const PictureSize size = composed_size(c.layout, {right.width, right.height});
     Raster out(size.width, size.height);
     RasterSink sink{out};
-    compose_rows(left, right, c, sink);
+    compose_rows(left, right, c, sink, threads);
     return out;
 }
 
-RawBytes compose_bmp24(const PixelRows& left, const PixelRows& right, const Composition& c) {
+RawBytes compose_bmp24(const PixelRows& left, const PixelRows& right, const Composition& c, int threads) {
     const PictureSize size = composed_size(c.layout, {right.width, right.height});
     RawBytes file(bmp24_file_size(size.width, size.height));
     put_bmp24_headers(file.data(), size.width, size.height);
     Bmp24Sink sink{file.data() + kBmp24Headers, bmp24_stride(size.width), size.width, size.height,
                    std::vector<std::uint32_t>(static_cast<std::size_t>(size.width))};
-    compose_rows(left, right, c, sink);
+    compose_rows(left, right, c, sink, threads);
     return file;
 }
 

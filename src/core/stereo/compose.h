@@ -98,13 +98,22 @@ struct PictureSize {
 // The size of the composed picture for a right picture of `frame` size.
 [[nodiscard]] PictureSize composed_size(Layout layout, PictureSize frame);
 
-// The composition as a picture.
-[[nodiscard]] Raster compose(const PixelRows& left, const PixelRows& right, const Composition& c);
+// The composition as a picture. Its rows are made in `threads` bands at once, or,
+// with 0, in as many as the machine has cores where the method computes every
+// pixel of a large picture, and in one otherwise; the result is the same.
+[[nodiscard]] Raster compose(const PixelRows& left, const PixelRows& right, const Composition& c, int threads = 0);
 
 // The composition as the bytes of a 24-bit BMP file, the same file that
 // encode_bmp24(compose(left, right, c)) gives, built row by row from the input
-// rows without any picture in between.
-[[nodiscard]] RawBytes compose_bmp24(const PixelRows& left, const PixelRows& right, const Composition& c);
+// rows without any picture in between; `threads` as for compose.
+[[nodiscard]] RawBytes compose_bmp24(const PixelRows& left, const PixelRows& right, const Composition& c,
+                                     int threads = 0);
+
+// Whether the composition may use the vector instructions of the processor it
+// runs on (AVX2 for Dubois) where it has them; the default. Without, it runs the
+// portable kernels, which give the same bytes: tests turn the vector ones off to
+// hold the two to each other.
+void allow_vector_kernels(bool allowed);
 
 // Luminance 0.299 R + 0.587 G + 0.114 B of a pixel, rounded half up.
 constexpr std::uint32_t luminance(std::uint32_t pixel) {

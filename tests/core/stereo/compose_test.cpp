@@ -117,6 +117,59 @@ TEST(SrgbCurve, TheTableGivesWhatTheFormulaGivesAtEveryStep) {
     EXPECT_NEAR(srgb_to_linear(10), 10 / 255.0 / 12.92, 1e-12);
 }
 
+// Dubois pixel by pixel as the formula reads, in double precision: each picture
+// to linear light, first matrix * first picture + second matrix * second picture,
+// each product rounded and added in the order the product reads, then encoded.
+std::uint32_t plain_dubois(const GlassesType& g, std::uint32_t first, std::uint32_t second) {
+    const auto linear = [](std::uint32_t pixel, int channel) {
+        const double c = ((pixel >> (8 * channel)) & 0xFF) / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    std::uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) {
+        const Matrix3& f = g.dubois_first;
+        const Matrix3& s = g.dubois_second;
+        const double a = f[c][0] * linear(first, 0) + f[c][1] * linear(first, 1) + f[c][2] * linear(first, 2);
+        const double b = s[c][0] * linear(second, 0) + s[c][1] * linear(second, 1) + s[c][2] * linear(second, 2);
+        out |= static_cast<std::uint32_t>(plain_srgb(a + b)) << (8 * c);
+    }
+    return out;
+}
+
+TEST(Dubois, GivesWhatTheFormulaGivesForRandomAndClampedPixels) {
+    // Every pair of pixels whose channels are 0 or 255 (which clamp, below 0 and
+    // above 1, in every glasses' matrices), then random ones; a width that is not
+    // a multiple of the pixels a kernel may take at once. Both the kernel that
+    // uses the processor's vector instructions and the portable one.
+    const int w = 509, h = 41;
+    Raster left(w, h), right(w, h);
+    std::mt19937 gen(17);
+    for (int i = 0; i < w * h; ++i) {
+        const std::uint32_t l = i < 64 ? (i & 1) * 0xFF | (i & 2) * 0x7F80 | (i & 4) * 0x3FC000 : gen() & 0xFFFFFF;
+        const std::uint32_t r =
+            i < 64 ? (i & 8) / 8 * 0xFF | (i & 16) / 16 * 0xFF00 | (i & 32) / 32 * 0xFF0000 : gen() & 0xFFFFFF;
+        left.set_pixel(i % w, i / w, l);
+        right.set_pixel(i % w, i / w, r);
+    }
+    for (const bool vector : {true, false})
+        for (const WornGlasses glasses : {kRedCyan, kCyanRed, kGreenMagenta, kMagentaGreen, kAmberBlue, kBlueAmber}) {
+            SCOPED_TRACE(std::string(glasses.table().name) + (glasses.swapped ? " swapped" : "") +
+                         (vector ? "" : ", portable kernel"));
+            allow_vector_kernels(vector);
+            const Raster out = compose(rows_of(left), rows_of(right), {.glasses = glasses, .method = Method::Dubois});
+            allow_vector_kernels(true);
+            const bool left_first = glasses.first_eye() == Eye::Left;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::uint32_t l = static_cast<std::uint32_t>(left.pixel(x, y));
+                    const std::uint32_t r = static_cast<std::uint32_t>(right.pixel(x, y));
+                    const std::uint32_t want = plain_dubois(glasses.table(), left_first ? l : r, left_first ? r : l);
+                    ASSERT_EQ(out.pixel(x, y), static_cast<std::int32_t>(want))
+                        << std::hex << "left " << l << " right " << r << " at " << std::dec << x << "," << y;
+                }
+        }
+}
+
 // ---------------------------------------------------------------------------
 // Layouts: every pixel from the definition. Frame pixel (x, y) of an eye is the
 // left picture's (x, y), the right picture's (x - dx, y - dy), white outside.
@@ -249,6 +302,32 @@ TEST(ComposeBmp24, IsTheFileOfTheComposedPictureForEveryInputStorage) {
                     ASSERT_EQ(compose(*l24, *r32, c), want);
                     const Bytes expected = encode_bmp24(want);
                     ASSERT_EQ(Bytes(file.data(), file.data() + file.size()), expected);
+                }
+}
+
+TEST(ComposeInBands, GivesWhatOneBandGives) {
+    // 9 rows in 2, 4 and (as many as there are rows) 9 bands, and 20 asked for.
+    const Raster left = scattered(13, 9, 41), right = scattered(13, 9, 42);
+    const Bytes left24 = encode_bmp24(left);
+    const std::optional<PixelRows> l24 = plain_bmp_rows(left24.data(), left24.size());
+    ASSERT_TRUE(l24);
+    for (const NamedValue<Layout>& layout : kLayouts)
+        for (const NamedValue<Method>& method : kMethods)
+            for (const WornGlasses glasses : {kCyanRed, kGreenMagenta, kBlueAmber})
+                for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{-3, 2}}) {
+                    if (layout.value != Layout::Anaglyph && (method.value != Method::Colour || glasses != kCyanRed))
+                        continue;
+                    const Composition c{glasses, method.value, layout.value, dx, dy};
+                    const Raster want = compose(*l24, rows_of(right), c, 1);
+                    const Bytes want_file = encode_bmp24(want);
+                    for (const int bands : {2, 4, 9, 20}) {
+                        SCOPED_TRACE(std::string(layout.name) + " " + std::string(method.name) + " " +
+                                     std::string(glasses.table().name) + " dx " + std::to_string(dx) + " in " +
+                                     std::to_string(bands));
+                        ASSERT_EQ(compose(*l24, rows_of(right), c, bands), want);
+                        const RawBytes file = compose_bmp24(*l24, rows_of(right), c, bands);
+                        ASSERT_EQ(Bytes(file.data(), file.data() + file.size()), want_file);
+                    }
                 }
 }
 
