@@ -12,9 +12,10 @@
 // picture keeps a "next row with an unwritten pixel" forest (union-find with path
 // halving), so rows written to the end are stepped over at once. Bands of
 // kBandRows rows are cut into tiles kTileColumns pixels wide that know when they
-// are written through, so a stroke can pass over a whole band where everything it could reach
-// is written without working out its rows, and over a stretch whose bounding box
-// lies in written-through tiles without looking at its pixels.
+// are written through, and the tiles are grouped into blocks of 4 x 4 that know it
+// too: a stroke can pass over a whole band where everything it could reach is
+// written without working out its rows, and over a stretch whose bounding box lies
+// in written-through tiles without looking at its pixels.
 
 #include "core/raster/raster.h"
 

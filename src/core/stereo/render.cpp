@@ -228,13 +228,13 @@ void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
         if (f) std::rethrow_exception(f);
 }
 
-// Every plain write is black (pens, gaps, fills and labels alike), so the order of
-// the writes does not matter and the pictures can keep their first writes: strokes
-// over parts already black through are passed over.
-// The plain drawing of the chosen pictures; a failing figure ends the render. A
-// pass that draws only the flat picture skips the eyes' projections, and one that
-// draws an eye's picture works out both eyes' triangle corners, so that every pass
-// fails, if at all, at the figure and with the error of drawing all three at once.
+// The plain drawing of the chosen pictures; a failing figure ends the render. Every
+// plain write is black (pens, gaps, fills and labels alike), so the order of the
+// writes does not matter and the pictures can keep their first writes: strokes over
+// parts already black through are passed over. A pass that draws only the flat
+// picture skips the eyes' projections, and one that draws an eye's picture works
+// out both eyes' triangle corners, so that every pass fails, if at all, at the
+// figure and with the error of drawing all three at once.
 void draw_plain(Drawing<FirstWrite> d, const figure_list& figures, unsigned pictures, std::size_t& failed_at) {
     d.fill = kBlack;
     const bool flat = (pictures & kFlatPicture) != 0, left = (pictures & kLeftPicture) != 0,
