@@ -498,6 +498,66 @@ struct Bmp24Sink {
     }
 };
 
+// The colour anaglyph of two 24-bit pictures into a 24-bit BMP, byte for byte: each
+// byte of the output is the byte of the same channel of the picture whose filter
+// passes that channel, or white where the moved picture does not reach. One
+// picture gives two channels and the other one, so a row is the two-channel
+// picture's bytes copied whole, then every third byte set from the other; no
+// words in between.
+bool colour_bmp24_bytes(const PixelRows& left, const PixelRows& right, const Composition& c, std::uint8_t* pixels,
+                        std::size_t stride) {
+    if (c.layout != Layout::Anaglyph || c.method != Method::Colour || left.order != PixelOrder::Bgr24 ||
+        right.order != PixelOrder::Bgr24)
+        return false;
+    const GlassesType& g = c.glasses.table();
+    const bool left_first = c.glasses.first_eye() == Eye::Left;
+    const std::uint32_t left_mask = left_first ? g.first : g.second;
+    // The channel of a one-channel mask as a byte of B G R; 0x0000FF is red.
+    auto byte_of = [](std::uint32_t mask) { return mask == 0x0000FF ? 2 : mask == 0x00FF00 ? 1 : 0; };
+    const bool left_single = __builtin_popcount(left_mask) == 8;
+    if (!left_single && __builtin_popcount(left_mask) != 16) return false;
+    const int w = std::max(right.width, 0), h = std::max(right.height, 0);
+    // Frame column ranges each picture reaches, and its row for a frame row: the
+    // left picture sits at (0, 0), the right one moved by (dx, dy).
+    struct Source {
+        const PixelRows* rows;
+        long long dx, dy;
+        int begin, end;
+    };
+    auto source = [&](const PixelRows& p, long long dx, long long dy) {
+        const long long b = std::clamp<long long>(dx, 0, w);
+        const long long e = std::clamp<long long>(dx + std::max(p.width, 0), 0, w);
+        return Source{&p, dx, dy, static_cast<int>(b), static_cast<int>(std::max(b, e))};
+    };
+    const Source l = source(left, 0, 0), r = source(right, c.dx, c.dy);
+    const Source& two = left_single ? r : l;
+    const Source& one = left_single ? l : r;
+    const int k = byte_of(left_single ? left_mask : (kColourMask & ~left_mask));
+    auto row_of = [](const Source& s, int y) -> const std::uint8_t* {
+        const long long sy = y - s.dy;
+        if (sy < 0 || sy >= s.rows->height || s.begin == s.end) return nullptr;
+        return s.rows->row(static_cast<int>(sy)) + 3 * (s.begin - s.dx);
+    };
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* d = pixels + static_cast<std::size_t>(h - 1 - y) * stride;
+        const std::uint8_t* t = row_of(two, y);
+        if (t != nullptr) {
+            std::memset(d, 0xFF, 3 * static_cast<std::size_t>(two.begin));
+            std::memcpy(d + 3 * two.begin, t, 3 * static_cast<std::size_t>(two.end - two.begin));
+            std::memset(d + 3 * two.end, 0xFF, 3 * static_cast<std::size_t>(w - two.end));
+        } else {
+            std::memset(d, 0xFF, 3 * static_cast<std::size_t>(w));
+        }
+        const std::uint8_t* o = row_of(one, y);
+        const int ob = o != nullptr ? one.begin : w, oe = o != nullptr ? one.end : w;
+        for (int x = 0; x < ob; ++x) d[3 * x + k] = 0xFF;
+        for (int x = ob; x < oe; ++x) d[3 * x + k] = o[3 * (x - ob) + k];
+        for (int x = oe; x < w; ++x) d[3 * x + k] = 0xFF;
+        std::memset(d + 3 * static_cast<std::size_t>(w), 0, stride - 3 * static_cast<std::size_t>(w));
+    }
+    return true;
+}
+
 }  // namespace
 
 void allow_vector_kernels(bool allowed) { vector_kernels_allowed.store(allowed); }
@@ -533,6 +593,9 @@ RawBytes compose_bmp24(const PixelRows& left, const PixelRows& right, const Comp
     const PictureSize size = composed_size(c.layout, {right.width, right.height});
     RawBytes file(bmp24_file_size(size.width, size.height));
     put_bmp24_headers(file.data(), size.width, size.height);
+    if (size.width > 0 && size.height > 0 &&
+        colour_bmp24_bytes(left, right, c, file.data() + kBmp24Headers, bmp24_stride(size.width)))
+        return file;
     Bmp24Sink sink{file.data() + kBmp24Headers, bmp24_stride(size.width), size.width, size.height,
                    std::vector<std::uint32_t>(static_cast<std::size_t>(size.width))};
     compose_rows(left, right, c, sink, threads);

@@ -305,6 +305,26 @@ TEST(ComposeBmp24, IsTheFileOfTheComposedPictureForEveryInputStorage) {
                 }
 }
 
+// Colour anaglyphs of two 24-bit files go byte for byte: the same file as through
+// words, for every glasses worn either way, pictures of different sizes and shifts
+// near and far beyond the frame.
+TEST(ComposeBmp24, ColourOfTwo24BitFilesIsTheFileOfTheComposedPicture) {
+    const Raster left = scattered(9, 5, 51), right = scattered(11, 7, 52);
+    const Bytes left24 = encode_bmp24(left), right24 = encode_bmp24(right);
+    const std::optional<PixelRows> l24 = plain_bmp_rows(left24.data(), left24.size());
+    const std::optional<PixelRows> r24 = plain_bmp_rows(right24.data(), right24.size());
+    ASSERT_TRUE(l24 && r24);
+    ASSERT_EQ(r24->order, PixelOrder::Bgr24);
+    for (const WornGlasses glasses : {kRedCyan, kCyanRed, kGreenMagenta, kMagentaGreen, kAmberBlue, kBlueAmber})
+        for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{3, -2}, std::pair{-4, 6}, std::pair{-40, 90}}) {
+            const Composition c{glasses, Method::Colour, Layout::Anaglyph, dx, dy};
+            SCOPED_TRACE(std::string(glasses.table().name) + " dx " + std::to_string(dx) + " dy " + std::to_string(dy));
+            const RawBytes file = compose_bmp24(*l24, *r24, c);
+            const Bytes expected = encode_bmp24(compose(rows_of(left), rows_of(right), c));
+            ASSERT_EQ(Bytes(file.data(), file.data() + file.size()), expected);
+        }
+}
+
 TEST(ComposeInBands, GivesWhatOneBandGives) {
     // 9 rows in 2, 4 and (as many as there are rows) 9 bands, and 20 asked for.
     const Raster left = scattered(13, 9, 41), right = scattered(13, 9, 42);
