@@ -327,8 +327,29 @@ void stroke(Raster& picture, Point a, Point b, const Pen& pen, std::uint32_t gap
     any_stroke(Overwrite{picture}, a, b, pen, gap_colour);
 }
 
+namespace {
+
+// Whether a stroke from a to b with a pen this wide can only reach written pixels:
+// every pixel of it lies in the box of its ends grown by half the width and a
+// margin (none for thin pens, whose pixels lie between their ends).
+bool covered(const FirstWrite& p, Point a, Point b, int width) {
+    const i64 grow = width <= 1 ? 0 : width / 2 + 2;
+    auto clip = [](i64 v, int size) { return static_cast<int>(std::clamp<i64>(v, -1, i64{size} + 1)); };
+    const Rect box{clip(std::min(a.x, b.x) - grow, p.width()), clip(std::min(a.y, b.y) - grow, p.height()),
+                   clip(i64{std::max(a.x, b.x)} + 1 + grow, p.width()),
+                   clip(i64{std::max(a.y, b.y)} + 1 + grow, p.height())};
+    return p.written_through(box);
+}
+
+}  // namespace
+
 void stroke(FirstWrite& picture, Point a, Point b, const Pen& pen, std::uint32_t gap_colour) {
     if (picture.full()) return;
+    // Most long or wide strokes of a busy scene fall where everything is written
+    // already: a look at the box of their ends spares working out their pixels.
+    // Short thin ones cost little more than the look.
+    const bool is_long = std::max(std::llabs(i64{b.x} - a.x), std::llabs(i64{b.y} - a.y)) >= 4;
+    if ((is_long || pen.width > 1) && covered(picture, a, b, pen.width)) return;
     any_stroke(KeepFirst{picture}, a, b, pen, gap_colour);
 }
 

@@ -1,11 +1,10 @@
 #include "core/stereo/depth_order.h"
 
 #include "core/base/large_buffer.h"
+#include "core/base/parallel.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -198,29 +197,13 @@ void sort_segments(figure_list& segments, std::size_t threads_from) {
     int middle = 0;
     if (n >= threads_from && std::thread::hardware_concurrency() >= 2)
         middle = static_cast<int>(std::upper_bound(first.begin(), first.end(), n / 2) - first.begin()) - 1;
-    std::thread lower;
-    std::exception_ptr failure;
-    if (middle > 0) {
-        try {
-            lower = std::thread([&] {
-                try {
-                    place(0, middle);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            middle = 0;  // no thread: this one places every depth
-        }
-    }
-    try {
-        place(middle, depths);
-    } catch (...) {
-        if (lower.joinable()) lower.join();
-        throw;
-    }
-    if (lower.joinable()) lower.join();
-    if (failure) std::rethrow_exception(failure);
+    // With no thread for the lower depths, the upper part is every depth.
+    const int from[] = {0, middle}, to[] = {middle, depths};
+    const std::size_t first_part = middle > 0 ? 0 : 1;
+    run_parts(2 - first_part, [&](std::size_t i) {
+        i += first_part;
+        place(from[i], to[i]);
+    });
     segments.swap(sorted);
 }
 

@@ -1,6 +1,7 @@
 #include "core/stereo/figures.h"
 
 #include "core/base/large_buffer.h"
+#include "core/base/parallel.h"
 
 #include "core/base/cp1251.h"
 #include "core/stereo/geometry.h"
@@ -9,8 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -219,29 +218,13 @@ figure_list assemble_figures(const a_pole_s& objects) {
     figure_list figures;
     reserve_large(figures, total);
     figures.resize(total);
-    std::thread first_half;
-    std::exception_ptr failure;
-    if (middle > 0) {
-        try {
-            first_half = std::thread([&] {
-                try {
-                    assemble_rows(index, objects, 0, middle, figures.data());
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            middle = 0;  // no thread: this one resolves every row
-        }
-    }
-    try {
-        assemble_rows(index, objects, middle, objects.size(), figures.data() + (middle > 0 ? lower : 0));
-    } catch (...) {
-        if (first_half.joinable()) first_half.join();
-        throw;
-    }
-    if (first_half.joinable()) first_half.join();
-    if (failure) std::rethrow_exception(failure);
+    // With no thread for the first half, the second is every row.
+    const std::size_t from[] = {0, middle}, to[] = {middle, objects.size()}, at[] = {0, lower};
+    const std::size_t first_part = middle > 0 ? 0 : 1;
+    run_parts(2 - first_part, [&](std::size_t i) {
+        i += first_part;
+        assemble_rows(index, objects, from[i], to[i], figures.data() + at[i]);
+    });
     return figures;
 }
 

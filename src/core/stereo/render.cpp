@@ -1,5 +1,6 @@
 #include "core/stereo/render.h"
 
+#include "core/base/parallel.h"
 #include "core/raster/first_write.h"
 #include "core/raster/labels.h"
 #include "core/raster/rasterizer.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -139,18 +139,6 @@ void paint_far_to_near(Drawing<Raster>& d, const figure_list& segments) {
     }
 }
 
-// Whether a stroke from a to b with a pen this wide can only reach written pixels:
-// every pixel of it lies in the box of its ends grown by half the width and a
-// margin (none for thin pens, whose pixels lie between their ends).
-bool hidden(const FirstWrite& p, Point a, Point b, int width) {
-    const std::int64_t grow = width <= 1 ? 0 : width / 2 + 2;
-    auto clip = [](std::int64_t v, int size) { return static_cast<int>(std::clamp<std::int64_t>(v, -1, size + 1)); };
-    const Rect box{clip(std::min(a.x, b.x) - grow, p.width()), clip(std::min(a.y, b.y) - grow, p.height()),
-                   clip(std::int64_t{std::max(a.x, b.x)} + 1 + grow, p.width()),
-                   clip(std::int64_t{std::max(a.y, b.y)} + 1 + grow, p.height())};
-    return p.written_through(box);
-}
-
 // The near-to-far painting of the chosen pictures, each with its own memory of
 // recent strokes and its own pen (a copy of d's).
 void paint_near_to_far(Drawing<FirstWrite> d, const figure_list& segments, unsigned pictures) {
@@ -160,12 +148,7 @@ void paint_near_to_far(Drawing<FirstWrite> d, const figure_list& segments, unsig
         // nothing; slices of steep lines are mostly such.
         if (p.full() || (pen.width <= 1 && a == b)) return;
         RecentStrokes& seen = &p == &d.flat ? flat_seen : &p == &d.left ? left_seen : right_seen;
-        if (seen.seen(a, b, pen.width)) return;
-        // Most long strokes of a busy scene fall where everything is written
-        // already: a look at the box of their ends spares working out their pixels.
-        const bool is_long = std::max(std::abs(std::int64_t{b.x} - a.x), std::abs(std::int64_t{b.y} - a.y)) >= 4;
-        if ((is_long || pen.width > 1) && hidden(p, a, b, pen.width)) return;
-        stroke(p, a, b, pen, d.fill);
+        if (!seen.seen(a, b, pen.width)) stroke(p, a, b, pen, d.fill);
     };
     auto all_full = [&] {
         return ((pictures & kFlatPicture) == 0 || d.flat.full()) && ((pictures & kLeftPicture) == 0 || d.left.full()) &&
@@ -190,42 +173,18 @@ bool picture_per_thread(const figure_list& list) {
            std::none_of(list.begin(), list.end(), [](const r_figure& f) { return f.kind == kNamedPoint; });
 }
 
-// The passes of the flat, left and right pictures, two on threads of their own and
-// one on this thread. Three even on two cores: the system shares the cores among
-// them, so the drawing ends after about half its work instead of the two thirds of
-// one thread drawing both eyes' pictures. `pass` must not throw.
+// The passes of the flat, left and right pictures, run as parts of their own (see
+// run_parts): three even on two cores, as the system shares the cores among them,
+// so the drawing ends after about half its work instead of the two thirds of one
+// thread drawing both eyes' pictures.
 constexpr unsigned kPasses[] = {kFlatPicture, kLeftPicture, kRightPicture};
-
-template <class Pass>
-void run_passes(Pass&& pass) {
-    std::vector<std::thread> threads;
-    std::vector<std::size_t> here{std::size(kPasses) - 1};
-    for (std::size_t i = 0; i + 1 < std::size(kPasses); ++i) {
-        try {
-            threads.emplace_back([&pass, i] { pass(i); });
-        } catch (const std::system_error&) {
-            here.push_back(i);  // a thread that cannot be started leaves its pass to this one
-        }
-    }
-    for (const std::size_t i : here) pass(i);
-    for (std::thread& t : threads) t.join();
-}
 
 void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
     if (!picture_per_thread(segments)) {
         paint_near_to_far(d, segments, kAllPictures);
         return;
     }
-    std::exception_ptr failures[std::size(kPasses)];
-    run_passes([&](std::size_t i) {
-        try {
-            paint_near_to_far(d, segments, kPasses[i]);
-        } catch (...) {
-            failures[i] = std::current_exception();
-        }
-    });
-    for (const std::exception_ptr& f : failures)
-        if (f) std::rethrow_exception(f);
+    run_parts(std::size(kPasses), [&](std::size_t i) { paint_near_to_far(d, segments, kPasses[i]); });
 }
 
 // The plain drawing of the chosen pictures; a failing figure ends the render. Every
@@ -300,7 +259,7 @@ void draw_plain(Drawing<FirstWrite>& d, const figure_list& figures) {
     // failing there, as drawing the pictures in turn would report it.
     std::exception_ptr failures[std::size(kPasses)];
     std::size_t failed[std::size(kPasses)] = {};
-    run_passes([&](std::size_t i) {
+    run_parts(std::size(kPasses), [&](std::size_t i) {
         try {
             draw_plain(d, figures, kPasses[i], failed[i]);
         } catch (...) {
