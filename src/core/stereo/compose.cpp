@@ -1,5 +1,6 @@
 #include "core/stereo/compose.h"
 
+#include "core/base/parallel.h"
 #include "core/files/picture_file.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -445,21 +445,8 @@ void compose_rows(const PixelRows& left, const PixelRows& right, const Compositi
         };
         work.emplace_back(plan, row_at(k), row_at(k + 1), sink);
     }
-    // Band 0 is composed here, the others on threads; a band whose thread cannot
-    // be started is composed here too.
-    std::vector<std::thread> helpers;
-    helpers.reserve(work.size());
-    std::vector<Band<Sink>*> here{&work[0]};
-    here.reserve(work.size());
-    for (std::size_t k = 1; k < work.size(); ++k) {
-        try {
-            helpers.emplace_back([&plan, band = &work[k]] { compose_band(plan, *band); });
-        } catch (const std::system_error&) {
-            here.push_back(&work[k]);
-        }
-    }
-    for (Band<Sink>* band : here) compose_band(plan, *band);
-    for (std::thread& t : helpers) t.join();
+    // The bands write disjoint rows of the output (see run_parts).
+    run_parts(work.size(), [&](std::size_t k) { compose_band(plan, work[k]); });
 }
 
 struct RasterSink {
