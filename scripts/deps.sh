@@ -1,17 +1,38 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # Does nothing (and asks for no password) when everything is already there.
+#
+#   scripts/deps.sh                  what scripts/run.sh and scripts/test.sh need
+#   scripts/deps.sh --fresh-machine  also what scripts/fresh_machine_test.sh needs
+#   scripts/deps.sh --bench          also what the README's end-to-end timings need
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache git
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt's TIFF and WebP readers and writers: saves take these formats by extension.
+  qt6-image-formats-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation
   clang clang-format libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils
   python3
 )
+
+# Groups that only some scripts ask for.
+fresh_machine=(mmdebstrap)
+bench=(hyperfine)  # ImageMagick, the peer, is in the list above
+
+for arg in "$@"; do
+  case "$arg" in
+  --fresh-machine) packages+=("${fresh_machine[@]}") ;;
+  --bench) packages+=("${bench[@]}") ;;
+  *)
+    echo "usage: scripts/deps.sh [--fresh-machine] [--bench]" >&2
+    exit 2
+    ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
