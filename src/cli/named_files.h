@@ -9,13 +9,16 @@
 
 namespace derovar::cli {
 
-// What `work` returns; an Error it throws comes back as Error("PATH: its text").
+// What `work` returns; an Error it throws comes back as Error("PATH: its text"),
+// or "PATH: its cause" where it has one: the line says what went wrong with that
+// file ("folder X does not exist", "File too large"), not only the standard text
+// that stands for it in the window ("Invalid filename", "Cannot create file PATH").
 template <typename Work>
 decltype(auto) on_file(const std::string& path, Work&& work) {
     try {
         return work();
     } catch (const Error& e) {
-        throw Error(path + ": " + e.what());
+        throw Error(path + ": " + (*e.cause() != '\0' ? e.cause() : e.what()));
     }
 }
 

@@ -39,11 +39,15 @@ void ensure_font_system() {
 }
 
 // The folder and any missing folders above it; an empty name is the current folder.
+// A name taken by a file, here or on the way, is named as the reason.
 void make_folder(const std::string& dir) {
     if (dir.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) throw Error(dir + ": " + errors::from_errno(ec.value(), dir));
+    if (!ec) return;
+    const std::string problem = errors::folder_problem(dir);
+    if (problem == dir + " is not a folder") throw Error(dir + ": not a folder");
+    throw Error(dir + ": " + (problem.empty() ? errors::from_errno(ec.value(), dir) : problem));
 }
 
 void run_render(const ParsedArgs& args, std::ostream&) {

@@ -148,7 +148,7 @@ TEST_F(ObjCli, FailedWorkNamesTheFileAndExits1) {
         {{"import", bad, "-o", path("a.obj_i")},
          "derovar-cli import: " + bad + ": line 2: coordinate 'nan' is not a finite number"},
         {{"import", kIcosahedron, "-o", path("no/such/dir/a.obj_i")},
-         "derovar-cli import: " + path("no/such/dir/a.obj_i") + ": Invalid filename"},
+         "derovar-cli import: " + path("no/such/dir/a.obj_i") + ": folder " + path("no") + " does not exist"},
         {{"export", path("none.obj_i"), "-o", path("a.obj")},
          "derovar-cli export: " + path("none.obj_i") + ": File not found"},
     };

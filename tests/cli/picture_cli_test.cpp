@@ -269,18 +269,22 @@ TEST_F(PictureCli, FailedWorkNamesTheFileConcerned) {
         {{"compose", left, gone, "-o", path("out.bmp")}, "derovar-cli compose: " + gone + ": File not found"},
         {{"compose", bad, right, "-o", path("out.bmp")}, "derovar-cli compose: " + bad + ": Bitmap image is not valid"},
         {{"compose", left, bad, "-o", path("out.bmp")}, "derovar-cli compose: " + bad + ": Bitmap image is not valid"},
-        {{"compose", left, right, "-o", no_folder}, "derovar-cli compose: " + no_folder + ": Invalid filename"},
-        {{"compose", left, right, "-o", folder}, "derovar-cli compose: " + folder + ": File access denied"},
+        // A folder where the file should be, a folder missing on the way, a file in its place.
+        {{"compose", left, right, "-o", no_folder},
+         "derovar-cli compose: " + no_folder + ": folder " + path("no") + " does not exist"},
+        {{"compose", left, right, "-o", folder}, "derovar-cli compose: " + folder + ": is a folder"},
+        {{"compose", left, right, "-o", left + "/out.bmp"},
+         "derovar-cli compose: " + left + "/out.bmp: " + left + " is not a folder"},
         {{"compose", left, right, "-o", "/dev/full"}, "derovar-cli compose: /dev/full: Disk full"},
         {{"split", gone, "--left", path("l.bmp"), "--right", path("r.bmp")},
          "derovar-cli split: " + gone + ": File not found"},
         {{"split", bad, "--left", path("l.bmp"), "--right", path("r.bmp")},
          "derovar-cli split: " + bad + ": Bitmap image is not valid"},
         {{"split", ana, "--left", no_folder, "--right", path("r.bmp")},
-         "derovar-cli split: " + no_folder + ": Invalid filename"},
+         "derovar-cli split: " + no_folder + ": folder " + path("no") + " does not exist"},
         {{"split", ana, "--left", path("l.bmp"), "--right", "/dev/full"}, "derovar-cli split: /dev/full: Disk full"},
         {{"split", ana, "--left", path("l.bmp"), "--right", path("r.bmp"), "-o", folder},
-         "derovar-cli split: " + folder + ": File access denied"},
+         "derovar-cli split: " + folder + ": is a folder"},
     };
     for (const auto& c : cases) {
         const CliResult r = run(c.args);

@@ -50,7 +50,7 @@ TEST(CliProcess, FileSizeLimitIsFailedWorkNotADeadProcess) {
     std::ifstream err(path("stderr.txt"));
     std::stringstream text;
     text << err.rdbuf();
-    EXPECT_EQ(text.str(), "derovar-cli compose: " + path("out.bmp") + ": Disk full\n");
+    EXPECT_EQ(text.str(), "derovar-cli compose: " + path("out.bmp") + ": File too large\n");
     EXPECT_EQ(read_file(path("out.bmp")), earlier);
     const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     EXPECT_EQ(left, (QStringList{"l.bmp", "out.bmp", "r.bmp", "stderr.txt"})) << "no temporary file is left";

@@ -125,14 +125,16 @@ TEST_F(RenderCli, FailedWorkNamesTheFileConcerned) {
     };
     const std::string gone = dir_.filePath("gone.obj_i").toStdString();
     EXPECT_EQ(render(gone, out_dir()), std::pair(1, "derovar-cli render: " + gone + ": File not found\n"));
-    // A folder that cannot be made: its name is taken by a file.
-    EXPECT_EQ(render(scene_, scene_), std::pair(1, "derovar-cli render: " + scene_ + ": Invalid filename\n"));
+    // A folder that cannot be made: its name, or that of a folder on its way, is taken by a file.
+    EXPECT_EQ(render(scene_, scene_), std::pair(1, "derovar-cli render: " + scene_ + ": not a folder\n"));
+    EXPECT_EQ(render(scene_, scene_ + "/out"),
+              std::pair(1, "derovar-cli render: " + scene_ + "/out: " + scene_ + " is not a folder\n"));
     // Each picture in turn cannot be written, a folder being in its place.
     for (const char* name : {"anaglyph.bmp", "left.bmp", "right.bmp", "flat.bmp", "depth.bmp"}) {
         const QString blocked = dir_.filePath(QStringLiteral("out/") + QLatin1String(name));
         ASSERT_TRUE(QDir().mkpath(blocked));
         EXPECT_EQ(render(scene_, out_dir()),
-                  std::pair(1, "derovar-cli render: " + blocked.toStdString() + ": File access denied\n"));
+                  std::pair(1, "derovar-cli render: " + blocked.toStdString() + ": is a folder\n"));
         ASSERT_TRUE(QDir(blocked).removeRecursively());
     }
 }

@@ -150,7 +150,7 @@ TEST_F(SegmentsCli, BadCommandLinesAndFilesFailWithOneLine) {
         {"missing file",
          {"segments", "/nonexistent/dir/x.obj_i", "--eye", "6", "--screen", "60", "--ppcm", "38"},
          1,
-         "derovar-cli segments: /nonexistent/dir/x.obj_i: Invalid filename"},
+         "derovar-cli segments: /nonexistent/dir/x.obj_i: folder /nonexistent does not exist"},
     };
     for (const auto& c : cases) {
         const CliResult r = run(c.args);

@@ -47,12 +47,35 @@ std::string from_errno(int err, const std::string& path) {
     case EROFS:
     case ETXTBSY: return access_denied;
     case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return disk_full;
+    case EDQUOT: return disk_full;
+    case EFBIG: return file_too_large;
     default: return io_error(err);
     }
 }
 
-void throw_errno(int err, const std::string& path) { throw Error(from_errno(err, path)); }
+std::string folder_problem(const std::string& dir) {
+    namespace fs = std::filesystem;
+    // The folders from the first one down: the first that is missing or not a folder
+    // is the one to name.
+    fs::path walked;
+    for (const fs::path& part : fs::path(dir.empty() ? "." : dir)) {
+        walked /= part;
+        std::error_code ec;
+        const fs::file_status st = fs::status(walked, ec);
+        if (st.type() == fs::file_type::not_found) return "folder " + walked.string() + " does not exist";
+        if (ec) return {};
+        if (!fs::is_directory(st)) return walked.string() + " is not a folder";
+    }
+    return {};
+}
+
+void throw_errno(int err, const std::string& path) {
+    std::string text = from_errno(err, path);
+    if (err == ENOENT || err == ENOTDIR) {
+        const std::string problem = folder_problem(std::filesystem::path(path).parent_path().string());
+        if (!problem.empty()) throw Error(text, problem);
+    }
+    throw Error(text);
+}
 
 }  // namespace derovar::errors

@@ -9,7 +9,17 @@ namespace derovar {
 
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& text) : std::runtime_error(text) {}
+    explicit Error(const std::string& text) : std::runtime_error(text), cause_("") {}
+    // An error whose standard text stands for a more particular one, kept as its
+    // cause: "Cannot create file X" for "File too large". A window shows both.
+    Error(const std::string& text, const std::string& cause) : std::runtime_error(text), cause_(cause) {}
+
+    // Empty where the text says it all.
+    [[nodiscard]] const char* cause() const noexcept { return cause_.what(); }
+
+private:
+    // A runtime_error holds its text so that copies cannot throw, as an exception's must not.
+    std::runtime_error cause_;
 };
 
 namespace errors {
@@ -20,6 +30,8 @@ inline constexpr const char* too_many_open_files = "Too many open files";
 inline constexpr const char* access_denied = "File access denied";
 inline constexpr const char* read_beyond_eof = "Read beyond end of file";
 inline constexpr const char* disk_full = "Disk full";
+// A write beyond the file size limit (ulimit -f), which no free space would mend.
+inline constexpr const char* file_too_large = "File too large";
 inline constexpr const char* bitmap_not_valid = "Bitmap image is not valid";
 inline constexpr const char* division_by_zero = "Floating point division by zero";
 inline constexpr const char* invalid_float_op = "Invalid floating point operation";
@@ -41,7 +53,17 @@ std::string picture_empty(long long width, long long height);
 // file in an existing folder "File not found".
 std::string from_errno(int err, const std::string& path);
 
+// Why `dir` cannot hold files, where the trouble is one of the folders on its way:
+// "folder X does not exist" or "X is not a folder", X the first such; empty when
+// `dir` is a folder (an empty name is the current folder) or nothing can be told.
+std::string folder_problem(const std::string& dir);
+
+// Throws Error(from_errno(err, path)), with the folder_problem of the file's folder
+// as the error's cause where the folder is what failed.
 [[noreturn]] void throw_errno(int err, const std::string& path);
+
+// The cause given to an error for a folder where a file is wanted.
+inline constexpr const char* is_a_folder = "is a folder";
 }  // namespace errors
 
 }  // namespace derovar

@@ -96,7 +96,7 @@ bool may_replace(const std::string& path, const struct stat& st) {
 }  // namespace
 
 void prepare_process_for_saves() {
-    // A write past the file size limit then fails with EFBIG ("Disk full") and the
+    // A write past the file size limit then fails with EFBIG ("File too large") and the
     // save cleans up, instead of SIGXFSZ ending the process with edits unsaved.
     std::signal(SIGXFSZ, SIG_IGN);
     for (const int sig : {SIGINT, SIGTERM}) {
@@ -117,7 +117,7 @@ UniqueFd open_for_reading(const std::string& path, struct stat& st) {
     UniqueFd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!f.valid()) errors::throw_errno(errno, path);
     if (::fstat(f.get(), &st) != 0) errors::throw_errno(errno, path);
-    if (S_ISDIR(st.st_mode)) throw Error(errors::access_denied);
+    if (S_ISDIR(st.st_mode)) throw Error(errors::access_denied, errors::is_a_folder);
     return f;
 }
 
@@ -217,7 +217,7 @@ void write_file_atomically(const std::string& path_in, const std::uint8_t* data,
             if (::stat(path.c_str(), &st) != 0) st = {};
         }
     }
-    if (exists && S_ISDIR(st.st_mode)) throw Error(errors::access_denied);
+    if (exists && S_ISDIR(st.st_mode)) throw Error(errors::access_denied, errors::is_a_folder);
     if (exists && S_ISREG(st.st_mode) && !may_replace(path, st)) throw Error(errors::access_denied);
 
     if (exists && st.st_mode != 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {

@@ -132,8 +132,8 @@ StereoPair read_mpo(const std::string& path) {
     FileBytes bytes;
     try {
         bytes = map_file(path);
-    } catch (const Error&) {
-        throw Error(errors::cannot_open_file(path));
+    } catch (const Error& e) {
+        throw Error(errors::cannot_open_file(path), e.what());
     }
     return decode_mpo(bytes.data(), bytes.size());
 }

@@ -244,8 +244,8 @@ Raster read_picture(const std::string& path) {
     Bytes bytes;
     try {
         bytes = read_file(path);
-    } catch (const Error&) {
-        throw Error(errors::cannot_open_file(path));
+    } catch (const Error& e) {
+        throw Error(errors::cannot_open_file(path), e.what());
     }
     return decode_picture(bytes);
 }
@@ -297,8 +297,8 @@ void write_bmp(const std::string& path, const Raster& picture) {
     const Bytes bytes = encode_bmp24(picture);
     try {
         write_file_atomically(path, bytes);
-    } catch (const Error&) {
-        throw Error(errors::cannot_create_file(path));
+    } catch (const Error& e) {
+        throw Error(errors::cannot_create_file(path), e.what());
     }
 }
 
@@ -340,8 +340,8 @@ void write_picture(const std::string& path, const Raster& picture) {
     if (picture.empty()) throw Error(errors::picture_empty(picture.width(), picture.height()));
     try {
         write_file_atomically(path, encode_picture(picture, picture_format_for(path)));
-    } catch (const Error&) {
-        throw Error(errors::cannot_create_file(path));
+    } catch (const Error& e) {
+        throw Error(errors::cannot_create_file(path), e.what());
     }
 }
 

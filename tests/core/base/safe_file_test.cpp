@@ -75,7 +75,7 @@ TEST_F(PreparedProcess, FileSizeLimitFailsTheSaveInsteadOfEndingTheProcess) {
         try {
             write_file_atomically(target, Bytes(5000, 7));
         } catch (const Error& e) {
-            return std::string(e.what()) == errors::disk_full ? 0 : 2;
+            return std::string(e.what()) == errors::file_too_large ? 0 : 2;
         }
         return 3;
     });

@@ -33,10 +33,11 @@ struct Writer {
     const char* desc;
     std::function<void(int version, const std::string& path)> save;
     rlim_t limit;
-    // The messages for a write cut short (also on a full device), a name that may not
-    // be written (a folder, a read-only file), and a folder that no longer exists;
-    // each may name the path.
+    // The messages for a write cut short by the file size limit and by a full
+    // device, a name that may not be written (a folder, a read-only file), and a
+    // folder that no longer exists; each may name the path.
     std::function<std::string(const std::string& path)> cut_text;
+    std::function<std::string(const std::string& path)> full_text;
     std::function<std::string(const std::string& path)> denied_text;
     std::function<std::string(const std::string& path)> missing_folder_text;
 };
@@ -71,19 +72,19 @@ std::vector<Writer> writers() {
              for (int i = 0; i < (v == 1 ? 2 : 40); ++i) list.push_back(object(static_cast<std::int16_t>(i)));
              save_objects(list, p);
          },
-         100, std::bind(fixed, errors::disk_full, _1), std::bind(fixed, errors::access_denied, _1),
-         std::bind(fixed, errors::invalid_filename, _1)},
+         100, std::bind(fixed, errors::file_too_large, _1), std::bind(fixed, errors::disk_full, _1),
+         std::bind(fixed, errors::access_denied, _1), std::bind(fixed, errors::invalid_filename, _1)},
         {"users_set",
          [](int v, const std::string& p) {
              std::vector<r_user> list;
              for (int i = 0; i < (v == 1 ? 1 : 5); ++i) list.push_back(user(i));
              save_users(list, p);
          },
-         200, std::bind(fixed, errors::disk_full, _1), std::bind(fixed, errors::access_denied, _1),
-         std::bind(fixed, errors::invalid_filename, _1)},
+         200, std::bind(fixed, errors::file_too_large, _1), std::bind(fixed, errors::disk_full, _1),
+         std::bind(fixed, errors::access_denied, _1), std::bind(fixed, errors::invalid_filename, _1)},
         {"sett_set", [](int v, const std::string& p) { write_ppcm(v == 1 ? 38 : 123456789, p); }, 5,
-         std::bind(fixed, errors::disk_full, _1), std::bind(fixed, errors::access_denied, _1),
-         std::bind(fixed, errors::invalid_filename, _1)},
+         std::bind(fixed, errors::file_too_large, _1), std::bind(fixed, errors::disk_full, _1),
+         std::bind(fixed, errors::access_denied, _1), std::bind(fixed, errors::invalid_filename, _1)},
         // Every picture save (stereo pair, anaglyph, flat picture) goes through write_bmp.
         {"bmp_picture",
          [](int v, const std::string& p) {
@@ -91,7 +92,7 @@ std::vector<Writer> writers() {
              picture.set_pixel(1, 1, 0xABCDEF);
              write_bmp(p, picture);
          },
-         4096, cannot_create, cannot_create, cannot_create},
+         4096, cannot_create, cannot_create, cannot_create, cannot_create},
     };
 }
 
@@ -174,7 +175,7 @@ TEST_P(FailingSave, VanishedFolderIsReportedAndNothingIsWrittenElsewhere) {
 
 TEST_P(FailingSave, FullDeviceGivesDiskFull) {
     const Writer& w = GetParam();
-    EXPECT_EQ(error_text([&] { w.save(2, "/dev/full"); }), w.cut_text("/dev/full"));
+    EXPECT_EQ(error_text([&] { w.save(2, "/dev/full"); }), w.full_text("/dev/full"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FailingSave, ::testing::ValuesIn(writers()), support::case_name);

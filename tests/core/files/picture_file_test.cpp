@@ -374,7 +374,8 @@ class FormatByExtension : public testing::TestWithParam<FormatCase> {};
 TEST_P(FormatByExtension, ChoosesTheFormatAndWritesIt) {
     const FormatCase& c = GetParam();
     EXPECT_EQ(picture_format_for(c.name), c.format);
-    if (!can_write(c.format)) GTEST_SKIP() << "no writer for " << picture_format_info(c.format).title;
+    // Every format the README promises is installed by the scripts: none may be missing.
+    ASSERT_TRUE(can_write(c.format)) << "no writer for " << picture_format_info(c.format).title;
     TempDir dir;
     const std::string path = dir.file(std::filesystem::path(c.name).filename().string());
     Raster p(40, 20, 0x3264C8);

@@ -337,7 +337,7 @@ TEST_F(UsersFile, FailedSaveKeepsTheOldFile) {
             save_users({a, a, a}, path());
             FAIL() << "no error";
         } catch (const Error& e) {
-            EXPECT_STREQ(e.what(), "Disk full");
+            EXPECT_STREQ(e.what(), "File too large");
         }
     }
     EXPECT_EQ(read_file(path()), before);

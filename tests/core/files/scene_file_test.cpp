@@ -109,8 +109,8 @@ TEST_F(SceneFile, FailedSavesKeepTheEarlierFile) {
     save_objects(one, path("keep.obj_i"));
     const Bytes before = bytes_of(path("keep.obj_i"));
     {
-        FileSizeLimit limit(40);  // the device fills up after 40 bytes
-        EXPECT_EQ(error_text([&] { save_objects(three, path("keep.obj_i")); }), "Disk full");
+        FileSizeLimit limit(40);  // no file may grow past 40 bytes
+        EXPECT_EQ(error_text([&] { save_objects(three, path("keep.obj_i")); }), "File too large");
     }
     EXPECT_EQ(bytes_of(path("keep.obj_i")), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file is left";
