@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/command.h"
 #include "app/dialogs.h"
 
 #include <QDir>
@@ -33,7 +34,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        if (dialogs_ != nullptr) dialogs_->error(activeWindow(), QString::fromUtf8(e.what()));
+        if (dialogs_ != nullptr) show_error(activeWindow(), *dialogs_, e);
     } catch (...) {
         if (dialogs_ != nullptr) dialogs_->error(activeWindow(), QStringLiteral("Unknown error"));
     }

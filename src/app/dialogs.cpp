@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTextDocument>
 
 namespace derovar {
 
@@ -62,8 +63,16 @@ void QtDialogs::message(QWidget* parent, const QString& text, const QString& cap
     box.exec();
 }
 
-void QtDialogs::error(QWidget* parent, const QString& text) {
+void QtDialogs::error(QWidget* parent, const QString& text, const QString& detail) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+    // The detail in sight below the text rather than behind a "details" button: it
+    // is short, and it is what the user needs to act on the error. Both shown as
+    // they are, since a file's name may hold anything, markup too (the detail as
+    // escaped rich text: the box gives its format to the main text only); both
+    // selectable, so that a path can be copied.
+    box.setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty()) box.setInformativeText(Qt::convertFromPlainText(detail));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.exec();
 }
 

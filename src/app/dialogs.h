@@ -31,8 +31,11 @@ public:
     // Yes, No or Cancel; closing the box without a choice is Cancel.
     virtual Answer ask_yes_no_cancel(QWidget* parent, const QString& text, const QString& caption) = 0;
     virtual void message(QWidget* parent, const QString& text, const QString& caption, Icon icon) = 0;
-    // The standard error box for an error that ended a command.
-    virtual void error(QWidget* parent, const QString& text) = 0;
+    // The standard error box for an error that ended a command: the error's text as
+    // the box's text, exactly, and below it `detail` where there is one (the file the
+    // command worked on, and what went wrong with it where the text does not say).
+    virtual void error(QWidget* parent, const QString& text, const QString& detail) = 0;
+    void error(QWidget* parent, const QString& text) { error(parent, text, QString()); }
 };
 
 // Turns "bitmap|*.bmp|all|*.*" into Qt's "bitmap (*.bmp);;all (*.*)".
@@ -45,7 +48,8 @@ public:
     bool ask_yes_no(QWidget* parent, const QString& text, const QString& caption) override;
     Answer ask_yes_no_cancel(QWidget* parent, const QString& text, const QString& caption) override;
     void message(QWidget* parent, const QString& text, const QString& caption, Icon icon) override;
-    void error(QWidget* parent, const QString& text) override;
+    using Dialogs::error;
+    void error(QWidget* parent, const QString& text, const QString& detail) override;
 };
 
 }  // namespace derovar

@@ -33,8 +33,24 @@ const QString kPairFilter = kFilter + QStringLiteral("|mpo|*.mpo");
 bool is_mpo_name(const QString& name) { return name.endsWith(QStringLiteral(".mpo"), Qt::CaseInsensitive); }
 
 StereoPair read_pair_file(const QString& name) {
-    const std::string path = native_path(name);
-    return is_mpo_name(name) ? read_mpo(path) : split_side_by_side(read_picture(path));
+    return on_file(name, [&] {
+        const std::string path = native_path(name);
+        return is_mpo_name(name) ? read_mpo(path) : split_side_by_side(read_picture(path));
+    });
+}
+
+// Errors name the file, and which picture of a pair it was to be.
+const QString kLeftPicture = QStringLiteral("левое изображение");
+const QString kRightPicture = QStringLiteral("правое изображение");
+
+Raster read_picture_named(const QString& name, const QString& which = QString()) {
+    return on_file(
+        name, [&] { return read_picture(native_path(name)); }, which);
+}
+
+void write_picture_named(const QString& name, const Raster& picture, const QString& which = QString()) {
+    on_file(
+        name, [&] { write_picture(native_path(name), picture); }, which);
 }
 
 // `source` stretched over a w x h picture by nearest neighbour, width and height
@@ -75,9 +91,9 @@ void TForm1::N3Click() {
         show_loaded_pair(pair.left, pair.right);
         return;
     }
-    const Raster left = left_name ? read_picture(native_path(*left_name)) : white;
+    const Raster left = left_name ? read_picture_named(*left_name, kLeftPicture) : white;
     const auto right_name = ask_open(QStringLiteral("загрузим правое изображение"), true);
-    const Raster right = right_name ? read_picture(native_path(*right_name)) : white;
+    const Raster right = right_name ? read_picture_named(*right_name, kRightPicture) : white;
     show_loaded_pair(left, right);
 }
 
@@ -107,9 +123,9 @@ void TForm1::show_loaded_pair(const Raster& left, const Raster& right) {
 
 void TForm1::save1Click() {
     if (const auto name = ask_save(QStringLiteral("сохраним левое изображение")))
-        write_picture(native_path(*name), I_l->picture());
+        write_picture_named(*name, I_l->picture(), kLeftPicture);
     if (const auto name = ask_save(QStringLiteral("сохраним правое изображение")))
-        write_picture(native_path(*name), I_r->picture());
+        write_picture_named(*name, I_r->picture(), kRightPicture);
 }
 
 void TForm1::N5Click() {
@@ -120,7 +136,7 @@ void TForm1::N5Click() {
     set_status(0, QStringLiteral("рисунка нет"));
     sb->repaint();
 
-    const Raster loaded = read_picture(native_path(*name));
+    const Raster loaded = read_picture_named(*name);
     // The picture split below; kept here, since events that run in between may
     // replace what the anaglyph view shows.
     const Raster p = dialogs_.ask_yes_no(this, QStringLiteral("реальный размер?"), QStringLiteral("что скажете?"))
@@ -165,13 +181,12 @@ void TForm1::savepicture1Click() {
     // the next mouse move.
     restore_under_cursor(i_iv->picture(), model_.view);
     i_iv->update();
-    if (const auto name = ask_save(QStringLiteral("сохраним анаглиф")))
-        write_picture(native_path(*name), i_iv->picture());
+    if (const auto name = ask_save(QStringLiteral("сохраним анаглиф"))) write_picture_named(*name, i_iv->picture());
 }
 
 void TForm1::N2Click() {
     if (const auto name = ask_save(QStringLiteral("сохраним плоское изображение")))
-        write_picture(native_path(*name), i_pl->picture());
+        write_picture_named(*name, i_pl->picture());
 }
 
 }  // namespace derovar

@@ -140,7 +140,8 @@ void Tf_monitor::b_autoClick() { se_ppi->setValue(auto_ppcm_from_ppi(ppi())); }
 
 void Tf_monitor::b_exitsClick() {
     if (!spin_empty(se_ppi)) model_.ppcm = static_cast<std::uint32_t>(std::max(spin_value(se_ppi), 0));
-    write_ppcm(model_.ppcm, native_path(model_.data_file(QStringLiteral("sett.set"))));
+    const QString path = model_.data_file(QStringLiteral("sett.set"));
+    on_file(path, [&] { write_ppcm(model_.ppcm, native_path(path)); });
     if (focus_window_ != nullptr) {
         focus_window_->raise();
         focus_window_->activateWindow();

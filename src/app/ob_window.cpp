@@ -346,7 +346,7 @@ void Tob::FormCreate() {
     stamp_now(1);
     const QString default_file = model_.data_file(QStringLiteral("default.obj_i"));
     if (QFileInfo(default_file).isFile()) {
-        load_objects(model_.objects, native_path(default_file));
+        on_file(default_file, [&] { load_objects(model_.objects, native_path(default_file)); });
         refresh1Click();
     }
 }
@@ -427,7 +427,7 @@ void Tob::save1Click() {
     if (!name) return;
     last_save_name_ = *name;
     make1Click();
-    save_objects(model_.objects, native_path(*name));
+    on_file(*name, [&] { save_objects(model_.objects, native_path(*name)); });
     mark_unchanged();
 }
 
@@ -439,7 +439,7 @@ void Tob::load1Click() {
         dialogs_.message(this, QStringLiteral("такого файла нет"), QStringLiteral("внимание"), Dialogs::Icon::Warning);
         return;
     }
-    load_objects(model_.objects, native_path(*name));
+    on_file(*name, [&] { load_objects(model_.objects, native_path(*name)); });
     refresh1Click();
     mark_unchanged();
 }
@@ -455,7 +455,7 @@ void Tob::importobj1Click() {
     // The command line's defaults: a wireframe fitted into the design's view.
     ImportOptions options;
     options.time = ole_date(QDateTime::currentDateTime());
-    model_.objects = obj_to_scene(read_obj_file(native_path(*name)), options);
+    model_.objects = on_file(*name, [&] { return obj_to_scene(read_obj_file(native_path(*name)), options); });
     refresh1Click();
 }
 
@@ -465,7 +465,7 @@ void Tob::exportobj1Click() {
     last_export_name_ = *name;
     make1Click();
     const std::string text = scene_to_obj(model_.objects);
-    write_file_atomically(native_path(*name), Bytes(text.begin(), text.end()));
+    on_file(*name, [&] { write_file_atomically(native_path(*name), Bytes(text.begin(), text.end())); });
 }
 
 void Tob::Button1Click() {

@@ -152,7 +152,7 @@ void Tfm_set::load_profiles() {
             // could be read (or a new blank one) instead of an empty form whose save
             // would overwrite profile 0, and the calibration is read as usual. The
             // file keeps what could not be read until a save the user confirms.
-            dialogs_.error(this, QString::fromUtf8(e.what()));
+            dialogs_.error(this, QString::fromUtf8(e.what()), file_error_detail(users_path, e));
             users_file_unread_ = true;
             if (model_.users.empty()) model_.users.push_back(r_user{});
             set_browsing_enabled(true);
@@ -239,7 +239,7 @@ void Tfm_set::Button4Click() {
 
 void Tfm_set::b_caliprateClick() {
     const QString path = model_.data_file(QStringLiteral("sett.set"));
-    if (QFileInfo::exists(path)) model_.ppcm = read_ppcm_file(native_path(path));
+    if (QFileInfo::exists(path)) model_.ppcm = on_file(path, [&] { return read_ppcm_file(native_path(path)); });
     if (monitor_ != nullptr) monitor_->take_focus();
 }
 
@@ -251,7 +251,8 @@ void Tfm_set::B_sClick() {
                                             "которые показывает это окно?"),
                              QStringLiteral("внимание")))
         return;
-    save_users(model_.users, native_path(model_.data_file(QStringLiteral("users.set"))));
+    const QString users_path = model_.data_file(QStringLiteral("users.set"));
+    on_file(users_path, [&] { save_users(model_.users, native_path(users_path)); });
     users_file_unread_ = false;
     focus_main_window();
 }

@@ -7,12 +7,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTimer>
 
 using namespace derovar;
 
@@ -99,6 +102,29 @@ TEST_F(MainWindow, AnErrorEscapingACommandIsShownAndTheProgramGoesOn) {
     EXPECT_FALSE(model.view.busy);
     EXPECT_TRUE(form().command([] {}));
     EXPECT_EQ(dialogs.errors().size(), 1u);
+}
+
+// The box the user sees: the error's text exactly as the main text (a name may
+// hold what would read as markup), and the file concerned in sight below it.
+TEST_F(MainWindow, TheErrorBoxShowsTheTextAndTheFileBelowIt) {
+    const QString text = QStringLiteral("Cannot create file /tmp/<b>a</b>.bmp");
+    const QString detail = QStringLiteral("/tmp/<b>a</b>.bmp\nFile too large");
+    QString shown_text, shown_detail;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown_text = box->text();
+        QTextDocument as_shown;
+        as_shown.setHtml(box->informativeText());
+        shown_detail = as_shown.toPlainText();
+        format = box->textFormat();
+        box->accept();
+    });
+    QtDialogs().error(nullptr, text, detail);
+    EXPECT_EQ(shown_text, text);
+    EXPECT_EQ(shown_detail, detail);
+    EXPECT_EQ(format, Qt::PlainText);
 }
 
 TEST_F(MainWindow, AboutBoxOpensWithoutBlockingAndClosesByItsButton) {

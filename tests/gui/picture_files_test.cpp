@@ -175,11 +175,15 @@ TEST_F(PictureFiles, FailedPairLoadChangesNothingAndClearsBusy) {
         f.write("BM this is not a picture at all");
     }
     const QString missing = file(QStringLiteral("missing.bmp"));
+    // The box keeps the standard text; its detail says which picture, which file and,
+    // where the text stands for a more particular reason, that reason.
     const struct {
         std::optional<QString> left, right;
-        QString error;
-    } cases[] = {{missing, std::nullopt, QStringLiteral("Cannot open file ") + missing},
-                 {std::nullopt, garbage, QStringLiteral("Bitmap image is not valid")}};
+        QString error, detail;
+    } cases[] = {{missing, std::nullopt, QStringLiteral("Cannot open file ") + missing,
+                  QStringLiteral("левое изображение: ") + missing + QStringLiteral("\nFile not found")},
+                 {std::nullopt, garbage, QStringLiteral("Bitmap image is not valid"),
+                  QStringLiteral("правое изображение: ") + garbage}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error.toStdString());
         set_pictures();
@@ -189,6 +193,7 @@ TEST_F(PictureFiles, FailedPairLoadChangesNothingAndClearsBusy) {
         trigger("N3");
         ASSERT_EQ(dialogs.errors().size(), 1u);
         EXPECT_EQ(dialogs.errors()[0], c.error);
+        EXPECT_EQ(dialogs.error_details()[0], c.detail);
         // The load ends at the failing file: no further dialog, no question.
         ASSERT_EQ(dialogs.shown.size(), c.left ? 2u : 3u);
         EXPECT_EQ(dialogs.shown[c.left ? 0 : 1].kind, QStringLiteral("open"));
@@ -264,6 +269,7 @@ TEST_F(PictureFiles, CancelledOrFailedAnaglyphLoadChangesNoPicture) {
     trigger("N5");
     ASSERT_EQ(dialogs.errors().size(), 1u);
     EXPECT_EQ(dialogs.errors()[0], QStringLiteral("Cannot open file ") + file(QStringLiteral("absent.bmp")));
+    EXPECT_EQ(dialogs.error_details()[0], file(QStringLiteral("absent.bmp")) + QStringLiteral("\nFile not found"));
     expect_pictures_unchanged();
     EXPECT_EQ(form().status(1), QStringLiteral("строю рисунок"));
     EXPECT_FALSE(model.view.busy);
@@ -337,6 +343,8 @@ TEST_F(PictureFiles, FailedSaveKeepsTheOldFileAndSaysCannotCreate) {
     }
     ASSERT_EQ(dialogs.errors().size(), 1u);
     EXPECT_EQ(dialogs.errors()[0], QStringLiteral("Cannot create file ") + name);
+    EXPECT_EQ(dialogs.error_details()[0],
+              QStringLiteral("левое изображение: ") + name + QStringLiteral("\nFile too large"));
     EXPECT_EQ(read_picture(name.toStdString()), old_picture);
     // A failed left picture ends the command: the right one is not offered.
     EXPECT_EQ(dialogs.file_answers.size(), 1u);

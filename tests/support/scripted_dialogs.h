@@ -19,6 +19,7 @@ public:
         QString caption;
         Icon icon = Icon::Information;
         FileRequest request;
+        QString detail;  // of an error box: the file concerned, and the cause
     };
 
     std::deque<std::optional<QString>> file_answers;  // nullopt = cancelled
@@ -29,7 +30,7 @@ public:
     std::optional<QString> open_file(QWidget*, const FileRequest& r) override { return file("open", r); }
     std::optional<QString> save_file(QWidget*, const FileRequest& r) override { return file("save", r); }
     bool ask_yes_no(QWidget*, const QString& text, const QString& caption) override {
-        shown.push_back({"question", text, caption, Icon::Question, {}});
+        shown.push_back({"question", text, caption, Icon::Question, {}, {}});
         if (yes_no_answers.empty()) {
             ADD_FAILURE() << "unscripted question: " << text.toStdString();
             return false;
@@ -39,7 +40,7 @@ public:
         return a;
     }
     Answer ask_yes_no_cancel(QWidget*, const QString& text, const QString& caption) override {
-        shown.push_back({"question", text, caption, Icon::Question, {}});
+        shown.push_back({"question", text, caption, Icon::Question, {}, {}});
         if (yes_no_cancel_answers.empty()) {
             ADD_FAILURE() << "unscripted question: " << text.toStdString();
             return Answer::Cancel;
@@ -49,9 +50,12 @@ public:
         return a;
     }
     void message(QWidget*, const QString& text, const QString& caption, Icon icon) override {
-        shown.push_back({"message", text, caption, icon, {}});
+        shown.push_back({"message", text, caption, icon, {}, {}});
     }
-    void error(QWidget*, const QString& text) override { shown.push_back({"error", text, {}, Icon::Error, {}}); }
+    using Dialogs::error;
+    void error(QWidget*, const QString& text, const QString& detail) override {
+        shown.push_back({"error", text, {}, Icon::Error, {}, detail});
+    }
 
     // Texts of the error boxes shown so far.
     [[nodiscard]] std::vector<QString> errors() const {
@@ -60,10 +64,17 @@ public:
             if (s.kind == "error") out.push_back(s.text);
         return out;
     }
+    // Their details, in the same order.
+    [[nodiscard]] std::vector<QString> error_details() const {
+        std::vector<QString> out;
+        for (const auto& s : shown)
+            if (s.kind == "error") out.push_back(s.detail);
+        return out;
+    }
 
 private:
     std::optional<QString> file(const char* kind, const FileRequest& r) {
-        shown.push_back({kind, r.title, {}, Icon::Information, r});
+        shown.push_back({kind, r.title, {}, Icon::Information, r, {}});
         if (file_answers.empty()) {
             ADD_FAILURE() << "unscripted file dialog: " << r.title.toStdString();
             return std::nullopt;
