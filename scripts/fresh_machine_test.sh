@@ -66,7 +66,7 @@ cleanup() {
     wait "$inside" 2>/dev/null || true
   fi
   if [ "$keep" -eq 1 ]; then
-    echo "kept: $work/root (the clone is $work/root/root/derovar)"
+    echo "kept: $work/root (the clone is $work/root$repo)"
   else
     rm -rf --one-file-system "$work"
   fi
@@ -91,12 +91,15 @@ fi
 # The inside: made, mounted and run in a private mount namespace, as PID 1 of a
 # process namespace of its own.
 unshare --mount --propagation private --pid --fork --kill-child=SIGKILL -- \
-  env WORK="$work" CCACHE_HOST_DIR="$ccache_dir" COMMAND="$command" bash -euo pipefail -c '
+  env WORK="$work" CCACHE_HOST_DIR="$ccache_dir" COMMAND="$command" CLONE="$repo" bash -euo pipefail -c '
 root=$WORK/root
 # A minimal Debian 12 from the sources this machine installs from.
 mmdebstrap --variant=minbase --mode=root --quiet bookworm "$root" /etc/apt/sources.list.d/debian.sources
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-mv "$WORK/clone" "$root/root/derovar"
+# At the path this checkout has here: the test build names some of its folders in
+# its compiler options, and the shared cache then finds what this checkout compiled.
+mkdir -p "$(dirname "$root$CLONE")"
+mv "$WORK/clone" "$root$CLONE"
 
 mount -t proc proc "$root/proc"
 mount -t sysfs sysfs "$root/sys"
@@ -122,7 +125,7 @@ fi
 # A root login on a machine without a display: no variables of this session.
 exec chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TERM=dumb \
-  bash -c "cd /root/derovar && $COMMAND" </dev/null
+  bash -c "cd \"\$0\" && $COMMAND" "$CLONE" </dev/null
 ' >"$log" 2>&1 &
 inside=$!
 # Progress on the terminal; the whole output is in the log. The wait is the
