@@ -60,9 +60,11 @@ work=$(mktemp -d "$work_parent/derovar-fresh-XXXXXX")
 log=$work.log
 inside=
 cleanup() {
-  # The namespace's processes end with its first one; its mounts go with them.
+  # unshare ignores SIGINT and SIGTERM while it waits; killed, it takes its child,
+  # the namespace's first process, with it, and the namespace's processes and
+  # mounts go with that.
   if [ -n "$inside" ] && kill -0 "$inside" 2>/dev/null; then
-    kill "$inside" 2>/dev/null || true
+    kill -KILL "$inside" 2>/dev/null || true
     wait "$inside" 2>/dev/null || true
   fi
   if [ "$keep" -eq 1 ]; then
