@@ -472,8 +472,9 @@ std::int16_t to_coordinate(long double v) {
 
 // --- Rows -----------------------------------------------------------------------
 
-// The named point of each used vertex, placed. Throws when the points are several
-// and all land on one place, which no scene can show as a model.
+// The named point of each used vertex, placed. Throws when vertices at different
+// places in the model all land on one point (a scale too small for them): the
+// shape is lost. Vertices the model itself puts at one place stay there.
 a_pole_s point_rows(const ObjModel& model, const UsedVertices& used, const ImportOptions& o) {
     std::vector<Point> points;
     points.reserve(used.count);
@@ -486,6 +487,7 @@ a_pole_s point_rows(const ObjModel& model, const UsedVertices& used, const Impor
     a_pole_s rows;
     rows.reserve(points.size());
     bool all_in_one = true;
+    const bool apart = std::any_of(points.begin(), points.end(), [&](const Point& q) { return q != points[0]; });
     for (std::size_t k = 0; k < points.size(); ++k) {
         r_object r;
         r.time = o.time;
@@ -498,7 +500,7 @@ a_pole_s point_rows(const ObjModel& model, const UsedVertices& used, const Impor
         if (k > 0 && (r.x1 != rows[0].x1 || r.y1 != rows[0].y1 || r.z1 != rows[0].z1)) all_in_one = false;
         rows.push_back(r);
     }
-    if (rows.size() > 1 && all_in_one)
+    if (apart && all_in_one)
         throw Error("all " + std::to_string(rows.size()) + " vertices of the model land on one point (" +
                     std::to_string(rows[0].x1) + ", " + std::to_string(rows[0].y1) + ", " + std::to_string(rows[0].z1) +
                     ")");

@@ -42,7 +42,9 @@ struct ObjModel {
 
 // What a reader keeps at most: beyond these the file is refused with a message
 // naming the line, so that memory stays bounded whatever the file says. The
-// defaults hold models of several million vertices.
+// defaults hold models of several million vertices: a model is 48 bytes a vertex,
+// 4 a vertex reference and 12 an element, and a read at both limits peaks at
+// about 540 MB. An import refused for its size adds 4 bytes a vertex to that.
 struct ObjLimits {
     std::size_t max_vertices = 8'000'000;
     std::size_t max_indices = 16'000'000;
@@ -111,7 +113,7 @@ std::int16_t import_name_code(std::size_t k);
 // rounded to the nearest integer, halves away from zero, and held to
 // -32768..32767. Throws Error when the model has nothing to draw, uses more
 // vertices than there are names (found before any figure is built), or lands
-// several vertices all on one point.
+// vertices at different places all on one point.
 a_pole_s obj_to_scene(const ObjModel& model, const ImportOptions& options);
 
 }  // namespace derovar

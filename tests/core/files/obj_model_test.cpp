@@ -112,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {pt("00", 1, -1, -1), pt("01", 2, -2, -2), pt("02", 3, -3, -3), dt("00"), dt("01"), dt("00"),
                    ln("02", "02"), ln("02", "01"), ln("01", "01")}},
         ModelCase{"a_model_of_one_zero_length_line", "v 1 1 1\nl 1 1\n", false, {pt("00", 1, -1, -1), ln("00", "00")}},
+        ModelCase{"a_zero_length_line_between_two_vertices_at_one_place",
+                  "v 1 1 1\nv 1 1 1\nl 1 2\n",
+                  false,
+                  {pt("00", 1, -1, -1), pt("01", 1, -1, -1), ln("00", "01")}},
         ModelCase{"degenerate_triangles_of_a_fan_are_left_out_with_the_vertices_only_they_use",
                   "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 5 5 5\nf 1 2 2 3\nf 1 4 1\n",
                   true,
@@ -320,9 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"face_of_two", "v 0 0 0\nv 1 1 1\nf 1 2\n", "line 3: a face needs at least 3 vertices, got 2"},
         RefusedCase{"line_of_one", "v 0 0 0\nl 1\n", "line 2: a polyline needs at least 2 vertices, got 1"},
         RefusedCase{"unknown_statement_quoted_printably", std::string("\x89PNG\r\n\x1a\n", 8),
-                    "line 1: unknown statement '?PNG'"},
-        RefusedCase{"one_point", "v 1 1 1\nv 1 1 1\nl 1 2\n",
-                    "all 2 vertices of the model land on one point (173, 142, 0)"}),
+                    "line 1: unknown statement '?PNG'"}),
     support::case_name);
 
 // The limits that keep memory bounded, made small so that a few lines pass them.
@@ -335,6 +337,12 @@ TEST(ObjRefused, BeyondTheLimitsWithTheLine) {
               "line 2: longer than 8 characters");
     EXPECT_EQ(error_text([] { parse_obj("v 0 0 0\nv 1 \\\n1 1\n", {.max_line_length = 8}); }),
               "line 2: longer than 8 characters");
+}
+
+// A scale too small for the model: its shape would be lost.
+TEST(ObjRefused, VerticesApartThatLandOnOnePoint) {
+    EXPECT_EQ(error_text([] { import_text("v 0 0 0\nv 0.2 0.1 0\nv 0 0 -0.3\nf 1 2 3\n", unfitted()); }),
+              "all 3 vertices of the model land on one point (0, 0, 0)");
 }
 
 TEST(ObjRefused, MoreVerticesThanNamesSaysHowManyItHasAndHowManyFit) {
