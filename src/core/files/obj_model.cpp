@@ -173,8 +173,11 @@ private:
         if (const auto exact = plain_decimal(digits)) {
             v = *exact;
         } else {
-            const char* end = digits.data() + digits.size();
-            const auto [ptr, ec] = std::from_chars(digits.data(), end, v);
+            // libstdc++'s from_chars for long double reads on to a terminating zero,
+            // past the token: it is given a copy that has one.
+            const std::string copy(digits);
+            const char* end = copy.data() + copy.size();
+            const auto [ptr, ec] = std::from_chars(copy.data(), end, v);
             if (ec == std::errc::result_out_of_range) fail("coordinate " + quoted(t) + " is out of range");
             if (ec != std::errc() || ptr != end) fail("coordinate " + quoted(t) + " is not a number");
         }

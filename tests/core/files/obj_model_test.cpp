@@ -13,6 +13,8 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using namespace derovar;
 
@@ -259,12 +261,17 @@ TEST(ObjFit, CoordinatesReadAsTheLibraryReadsThemToLongDouble) {
         texts.push_back(random() % 2 != 0 ? "-" + t : t);
     }
     for (const std::string& t : texts) {
-        const ObjModel m = parse_obj("v " + t + " 0 0\n");
+        // The number ends the line and the line the text, with nothing after it in
+        // memory, as in a piece of a file read: a reader that looked on for a
+        // terminating zero would run past it.
+        const std::string line = "v 0 0 " + t + "\n";
+        const std::vector<char> piece(line.begin(), line.end());
+        const ObjModel m = parse_obj(std::string_view(piece.data(), piece.size()));
         const std::string c = t[0] == '+' ? t.substr(1) : t;
         long double expected = 0;
         ASSERT_EQ(std::from_chars(c.data(), c.data() + c.size(), expected).ec, std::errc()) << t;
-        EXPECT_EQ(m.vertices[0][0], expected) << t;
-        EXPECT_EQ(std::signbit(m.vertices[0][0]), std::signbit(expected)) << t;
+        EXPECT_EQ(m.vertices[0][2], expected) << t;
+        EXPECT_EQ(std::signbit(m.vertices[0][2]), std::signbit(expected)) << t;
     }
 }
 
@@ -337,6 +344,25 @@ TEST(ObjRefused, BeyondTheLimitsWithTheLine) {
               "line 2: longer than 8 characters");
     EXPECT_EQ(error_text([] { parse_obj("v 0 0 0\nv 1 \\\n1 1\n", {.max_line_length = 8}); }),
               "line 2: longer than 8 characters");
+}
+
+// As they come at the end of a piece of a file read, with nothing after their
+// line in memory: a reader that looked on for a terminating zero would run past.
+TEST(ObjRefused, NumbersThatEndAPieceOfTheFile) {
+    const struct {
+        const char* text;
+        const char* why;
+    } cases[] = {{"nan", "is not a finite number"},
+                 {"-infinity", "is not a finite number"},
+                 {"1e99999", "is out of range"},
+                 {"0x1p3", "is not a number"},
+                 {"1.5.5", "is not a number"}};
+    for (const auto& c : cases) {
+        const std::string line = std::string("v 0 0 ") + c.text + "\n";
+        const std::vector<char> piece(line.begin(), line.end());
+        EXPECT_EQ(error_text([&] { parse_obj(std::string_view(piece.data(), piece.size())); }),
+                  "line 1: coordinate '" + std::string(c.text) + "' " + c.why);
+    }
 }
 
 // A scale too small for the model: its shape would be lost.
