@@ -3,7 +3,7 @@
 #include "app/about_window.h"
 #include "app/main_window.h"
 #include "app/monitor_window.h"
-#include "app/ob_window.h"
+#include "app/object_table.h"
 #include "app/profile_window.h"
 #include "app/window_places.h"
 

@@ -1,5 +1,6 @@
 #include "app/help_window.h"
 
+#include "app/controls.h"
 #include "core/base/errors.h"
 
 #include <QFileInfo>
@@ -20,9 +21,7 @@ HelpWindow::HelpWindow(QString index_file, QWidget* parent)
     // The browser itself takes Alt+Left, Alt+Right and Alt+Up (back, forward, the first
     // place shown: the contents); the buttons say so.
     auto button = [this](const char* name, const QString& caption, const QString& hint) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(hint);
+        auto* b = make_button(this, name, caption, hint);
         b->setFocusPolicy(Qt::NoFocus);  // the keyboard stays in the text
         return b;
     };

@@ -3,10 +3,11 @@
 #include "app/about_window.h"
 #include "app/command.h"
 #include "app/control_size.h"
+#include "app/controls.h"
 #include "app/dialogs.h"
 #include "app/help_window.h"
 #include "app/monitor_window.h"
-#include "app/ob_window.h"
+#include "app/object_table.h"
 #include "app/profile_window.h"
 #include "core/base/date_time.h"
 
@@ -65,12 +66,6 @@ protected:
         return false;
     }
 };
-
-QAction* add_item(QMenu* menu, const char* name, const QString& caption) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
 }  // namespace
 
 TForm1::TForm1(AppModel& model, Dialogs& dialogs, QWidget* parent)
@@ -91,8 +86,7 @@ TForm1::TForm1(AppModel& model, Dialogs& dialogs, QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::build_menus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("file"));
-    file->setObjectName(QStringLiteral("file1"));
+    QMenu* file = add_menu(menuBar(), "file1", QStringLiteral("file"));
     N3 = add_item(file, "N3", QStringLiteral("загрузить стереопару"));
     sbs1 = add_item(file, "sbs1", QStringLiteral("загрузить стереопару из одного файла"));
     save1 = add_item(file, "save1", QStringLiteral("сохранить стереопару"));
@@ -101,56 +95,39 @@ void TForm1::build_menus() {
     N2 = add_item(file, "N2", QStringLiteral("сохранить плоское изображение"));
     exit1 = add_item(file, "exit1", QStringLiteral("exit"));
 
-    QMenu* view = menuBar()->addMenu(QStringLiteral("view"));
-    view->setObjectName(QStringLiteral("view1"));
+    QMenu* view = add_menu(menuBar(), "view1", QStringLiteral("view"));
     settings1 = add_item(view, "settings1", QStringLiteral("settings"));
     objects1 = add_item(view, "objects1", QStringLiteral("objects"));
 
-    QMenu* events = menuBar()->addMenu(QStringLiteral("events"));
-    events->setObjectName(QStringLiteral("events1"));
+    QMenu* events = add_menu(menuBar(), "events1", QStringLiteral("events"));
     make1 = add_item(events, "make1", QStringLiteral("make"));
 
     build_glasses_menu();
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("help"));
-    help->setObjectName(QStringLiteral("help1"));
+    QMenu* help = add_menu(menuBar(), "help1", QStringLiteral("help"));
     about1 = add_item(help, "about1", QStringLiteral("about"));
     help2 = add_item(help, "help2", QStringLiteral("help"));
 }
 
 void TForm1::build_controls() {
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("central"));
+    auto* central = named<QWidget>("central", this);
     setCentralWidget(central);
     auto* columns = new QHBoxLayout(central);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
 
-    Panel1 = new QWidget(central);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto button = [](QWidget* parent, const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, parent);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    auto check = [](QWidget* parent, const char* name, const QString& caption, bool checked) {
-        auto* c = new QCheckBox(caption, parent);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setChecked(checked);
-        return c;
-    };
-    Button2 = button(Panel1, "Button2", QStringLiteral("установки"));
-    b_objects = button(Panel1, "b_objects", QStringLiteral("объекты"));
-    b_create = button(Panel1, "b_create", QStringLiteral("create picture"));
-    cb_an = check(Panel1, "cb_an", QStringLiteral("с накладками"), true);
+    Panel1 = named<QWidget>("Panel1", central);
+    Button2 = make_button(Panel1, "Button2", QStringLiteral("установки"));
+    b_objects = make_button(Panel1, "b_objects", QStringLiteral("объекты"));
+    b_create = make_button(Panel1, "b_create", QStringLiteral("create picture"));
+    cb_an = make_check(Panel1, "cb_an", QStringLiteral("с накладками"), true);
     // Filled triangles are a plain-mode figure; say so where the user looks.
     cb_an->setToolTip(QStringLiteral("закрашенные треугольники рисуются только при снятом флажке"));
-    CB1 = check(Panel1, "CB1", QStringLiteral("объёмный курсор"), false);
-    cb_per = check(Panel1, "cb_per", QStringLiteral("перспектива*"), false);
-    Button1 = button(Panel1, "Button1", QStringLiteral("отцентровать"));
+    CB1 = make_check(Panel1, "CB1", QStringLiteral("объёмный курсор"), false);
+    cb_per = make_check(Panel1, "cb_per", QStringLiteral("перспектива*"), false);
+    Button1 = make_button(Panel1, "Button1", QStringLiteral("отцентровать"));
 
-    rg = new QGroupBox(QStringLiteral("цвет фона"), Panel1);
-    rg->setObjectName(QStringLiteral("rg"));
+    rg = named<QGroupBox>("rg", QStringLiteral("цвет фона"), Panel1);
     rg_buttons_ = new QButtonGroup(rg);
     auto* rg_layout = new QVBoxLayout(rg);
     rg_layout->setContentsMargins(6, 2, 6, 2);
@@ -186,8 +163,7 @@ void TForm1::build_controls() {
     panel->addWidget(rg);
     columns->addWidget(Panel1);
 
-    Pc = new QTabWidget(central);
-    Pc->setObjectName(QStringLiteral("Pc"));
+    Pc = named<QTabWidget>("Pc", central);
     // Every tab stays in sight: the window is at least as wide as the four tabs.
     Pc->setUsesScrollButtons(false);
     Pc->setElideMode(Qt::ElideNone);
@@ -203,8 +179,7 @@ void TForm1::build_controls() {
         {&i_pl, "i_pl", "TabSheet4", QStringLiteral("плоское")},
     };
     for (const auto& p : pages) {
-        auto* page = new QWidget;
-        page->setObjectName(QString::fromLatin1(p.page));
+        auto* page = named<QWidget>(p.page);
         auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
         *p.view = new PictureView(QString::fromLatin1(p.name), page, kDesignViewSize);
@@ -214,8 +189,7 @@ void TForm1::build_controls() {
     Pc->setCurrentIndex(0);
     if (auto* stack = Pc->findChild<QStackedWidget*>()) stack->installEventFilter(new PagesFollowArea(Pc));
 
-    tb = new QSlider(Qt::Horizontal, central);
-    tb->setObjectName(QStringLiteral("tb"));
+    tb = named<QSlider>("tb", Qt::Horizontal, central);
     tb->setRange(0, kTbMax);
     tb->setValue(kTbHome);
     tb->setPageStep(4);
@@ -223,8 +197,7 @@ void TForm1::build_controls() {
     tb->setTickPosition(QSlider::TicksBelow);
     tb->setToolTip(QStringLiteral("<<приближение \\/ удаление>>"));
 
-    tbv = new QSlider(Qt::Vertical, central);
-    tbv->setObjectName(QStringLiteral("tbv"));
+    tbv = named<QSlider>("tbv", Qt::Vertical, central);
     tbv->setRange(0, kTbvMax);
     tbv->setValue(kTbvHome);
     tbv->setTickInterval(1);
@@ -234,7 +207,7 @@ void TForm1::build_controls() {
     tbv->setToolTip(QStringLiteral("<<вверх \\/ вниз>>"));
     tbv->setMinimumWidth(33);
 
-    b_v = button(central, "b_v", QStringLiteral("N0"));
+    b_v = make_button(central, "b_v", QStringLiteral("N0"));
 
     // The tabs with the vertical bar at their right, starting level with the pages,
     // and the horizontal bar below them with the reset button in the corner.
@@ -263,8 +236,7 @@ void TForm1::build_controls() {
         panels_[i]->setMargin(panels_[i]->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
         sb->addWidget(panels_[i]);
     }
-    pb = new QProgressBar(sb);
-    pb->setObjectName(QStringLiteral("pb"));
+    pb = named<QProgressBar>("pb", sb);
     pb->setRange(0, 100);
     pb->setValue(0);
     pb->setTextVisible(false);
@@ -321,33 +293,31 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 void TForm1::connect_handlers() {
-    auto on = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
-        connect(sender, signal, this, [this, handler] { command([this, handler] { (this->*handler)(); }); });
-    };
-    on(N3, &QAction::triggered, &TForm1::N3Click);
-    on(sbs1, &QAction::triggered, &TForm1::sbs1Click);
-    on(save1, &QAction::triggered, &TForm1::save1Click);
-    on(N5, &QAction::triggered, &TForm1::N5Click);
-    on(savepicture1, &QAction::triggered, &TForm1::savepicture1Click);
-    on(N2, &QAction::triggered, &TForm1::N2Click);
-    on(exit1, &QAction::triggered, &TForm1::exit1Click);
-    on(settings1, &QAction::triggered, &TForm1::settings1Click);
-    on(Button2, &QPushButton::clicked, &TForm1::settings1Click);
-    on(objects1, &QAction::triggered, &TForm1::objects1Click);
-    on(b_objects, &QPushButton::clicked, &TForm1::objects1Click);
-    on(make1, &QAction::triggered, &TForm1::b_createClick);
-    on(b_create, &QPushButton::clicked, &TForm1::b_createClick);
-    on(about1, &QAction::triggered, &TForm1::about1Click);
-    on(help2, &QAction::triggered, &TForm1::help2Click);
+    on_command(N3, &QAction::triggered, this, dialogs_, &TForm1::N3Click);
+    on_command(sbs1, &QAction::triggered, this, dialogs_, &TForm1::sbs1Click);
+    on_command(save1, &QAction::triggered, this, dialogs_, &TForm1::save1Click);
+    on_command(N5, &QAction::triggered, this, dialogs_, &TForm1::N5Click);
+    on_command(savepicture1, &QAction::triggered, this, dialogs_, &TForm1::savepicture1Click);
+    on_command(N2, &QAction::triggered, this, dialogs_, &TForm1::N2Click);
+    on_command(exit1, &QAction::triggered, this, dialogs_, &TForm1::exit1Click);
+    on_command(settings1, &QAction::triggered, this, dialogs_, &TForm1::settings1Click);
+    on_command(Button2, &QPushButton::clicked, this, dialogs_, &TForm1::settings1Click);
+    on_command(objects1, &QAction::triggered, this, dialogs_, &TForm1::objects1Click);
+    on_command(b_objects, &QPushButton::clicked, this, dialogs_, &TForm1::objects1Click);
+    on_command(make1, &QAction::triggered, this, dialogs_, &TForm1::b_createClick);
+    on_command(b_create, &QPushButton::clicked, this, dialogs_, &TForm1::b_createClick);
+    on_command(about1, &QAction::triggered, this, dialogs_, &TForm1::about1Click);
+    on_command(help2, &QAction::triggered, this, dialogs_, &TForm1::help2Click);
     // A change of the selected item, not a click on the item already selected.
     connect(rg_buttons_, &QButtonGroup::idToggled, this, [this](int /*id*/, bool checked) {
         if (checked) command([this] { rgClick(); });
     });
-    on(CB1, &QCheckBox::clicked, &TForm1::CB1Click);
-    on(Button1, &QPushButton::clicked, &TForm1::Button1Click);
-    on(tb, &QSlider::valueChanged, &TForm1::tbChange);
-    on(tbv, &QSlider::valueChanged, &TForm1::tbChange);
-    on(b_v, &QPushButton::clicked, &TForm1::b_vClick);
+    on_command(CB1, &QCheckBox::clicked, this, dialogs_, &TForm1::CB1Click);
+    on_command(Button1, &QPushButton::clicked, this, dialogs_, &TForm1::Button1Click);
+    on_command(tb, &QSlider::valueChanged, this, dialogs_, &TForm1::tbChange);
+    on_command(tbv, &QSlider::valueChanged, this, dialogs_, &TForm1::tbChange);
+    on_command(b_v, &QPushButton::clicked, this, dialogs_, &TForm1::b_vClick);
+    // The read-outs take the pointer's place, which the command boundary does not pass.
     for (PictureView* v : {i_iv, i_pl})
         connect(v, &PictureView::mouseMoved, this,
                 [this](int x, int y) { command([=, this] { i_ivMouseMove(x, y); }); });
@@ -356,9 +326,9 @@ void TForm1::connect_handlers() {
                 [this](int x, int y) { command([=, this] { I_lMouseMove(x, y); }); });
 }
 
-void TForm1::set_side_windows(Tmen* about, Tob* ob_window, Tf_monitor* monitor, Tfm_set* settings) {
+void TForm1::set_side_windows(Tmen* about, Tob* table, Tf_monitor* monitor, Tfm_set* settings) {
     men = about;
-    ob = ob_window;
+    ob = table;
     f_monitor = monitor;
     fm_set = settings;
 }

@@ -3,6 +3,7 @@
 // puts a pair of pictures into one anaglyph. The choice is remembered between runs.
 #include "app/main_window.h"
 
+#include "app/controls.h"
 #include "app/settings.h"
 
 #include <QAction>
@@ -12,19 +13,8 @@
 
 namespace derovar {
 
-namespace {
-QAction* add_choice(QMenu* menu, QActionGroup* group, const char* name, const QString& caption) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setCheckable(true);
-    if (group != nullptr) group->addAction(a);
-    return a;
-}
-}  // namespace
-
 void TForm1::build_glasses_menu() {
-    QMenu* menu = menuBar()->addMenu(QStringLiteral("glasses"));
-    menu->setObjectName(QStringLiteral("glasses1"));
+    QMenu* menu = add_menu(menuBar(), "glasses1", QStringLiteral("glasses"));
     auto* types = new QActionGroup(menu);
     redcyan1 = add_choice(menu, types, "redcyan1", QStringLiteral("red/cyan"));
     greenmagenta1 = add_choice(menu, types, "greenmagenta1", QStringLiteral("green/magenta"));
@@ -33,8 +23,7 @@ void TForm1::build_glasses_menu() {
     swapped1 = add_choice(menu, nullptr, "swapped1", QStringLiteral("swapped"));
     menu->addSeparator();
 
-    QMenu* methods = menu->addMenu(QStringLiteral("pair method"));
-    methods->setObjectName(QStringLiteral("method1"));
+    QMenu* methods = add_menu(menu, "method1", QStringLiteral("pair method"));
     auto* method_group = new QActionGroup(methods);
     colour1 = add_choice(methods, method_group, "colour1", QStringLiteral("colour"));
     grey1 = add_choice(methods, method_group, "grey1", QStringLiteral("grey"));
@@ -46,7 +35,7 @@ void TForm1::build_glasses_menu() {
     model_.method = read_method(*settings);
     show_glasses_choice();
     for (QAction* a : {redcyan1, greenmagenta1, amberblue1, swapped1, colour1, grey1, halfcolour1, dubois1})
-        connect(a, &QAction::triggered, this, [this] { command([this] { glassesClick(); }); });
+        on_command(a, &QAction::triggered, this, dialogs_, &TForm1::glassesClick);
 }
 
 void TForm1::show_glasses_choice() {

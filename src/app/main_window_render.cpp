@@ -5,7 +5,7 @@
 #include "app/command.h"
 #include "app/dialogs.h"
 #include "app/monitor_window.h"
-#include "app/ob_window.h"
+#include "app/object_table.h"
 #include "core/base/busy_scope.h"
 #include "core/base/date_time.h"
 #include "core/stereo/render.h"

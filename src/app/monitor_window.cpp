@@ -2,6 +2,7 @@
 
 #include "app/command.h"
 #include "app/control_size.h"
+#include "app/controls.h"
 #include "core/base/file_path.h"
 #include "core/files/calibration.h"
 
@@ -39,8 +40,7 @@ Tf_monitor::Tf_monitor(AppModel& model, Dialogs& dialogs) : QWidget(nullptr), mo
     setWindowTitle(QStringLiteral("установки монитора"));
     move(528, 72);
 
-    se_ppi = new QSpinBox(this);
-    se_ppi->setObjectName(QStringLiteral("se_ppi"));
+    se_ppi = named<QSpinBox>("se_ppi", this);
     se_ppi->setMinimumSize(105, 22);
     // A scale is a count of pixels: a negative entry would be stored as a number the
     // file reader refuses, so the field takes none.
@@ -50,26 +50,22 @@ Tf_monitor::Tf_monitor(AppModel& model, Dialogs& dialogs) : QWidget(nullptr), mo
 
     // The line is measured with a ruler on the screen: it is drawn at its own length
     // from the left of its column, outside the layout, whatever its length.
-    S = new QFrame(this);
-    S->setObjectName(QStringLiteral("S"));
+    S = named<QFrame>("S", this);
     S->resize(84, 1);
     S->setAutoFillBackground(true);
     QPalette p = S->palette();
     p.setColor(QPalette::Window, Qt::black);
     S->setPalette(p);
 
-    Label1 = new QLabel(QStringLiteral("длина этой линии- 1см."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = named<QLabel>("Label1", QStringLiteral("длина этой линии- 1см."), this);
     Label1->setIndent(kLabelIndent);
 
-    b_auto = new QPushButton(QStringLiteral("autodetect"), this);
-    b_auto->setObjectName(QStringLiteral("b_auto"));
+    b_auto = make_button(this, "b_auto", QStringLiteral("autodetect"));
     // Its hint is kept but not shown as a tooltip.
     b_auto->setStatusTip(QStringLiteral("попытаться установить автоматически"));
 
-    b_exits = new QPushButton(QStringLiteral("save and exit"), this);
-    b_exits->setObjectName(QStringLiteral("b_exits"));
-    b_exits->setToolTip(QStringLiteral("сохранить настройки монитора"));
+    b_exits =
+        make_button(this, "b_exits", QStringLiteral("save and exit"), QStringLiteral("сохранить настройки монитора"));
 
     // The number at the left; the label above the line's column and the button beside
     // it; "save and exit" across the window below.
@@ -88,9 +84,9 @@ Tf_monitor::Tf_monitor(AppModel& model, Dialogs& dialogs) : QWidget(nullptr), mo
     exits->addWidget(b_exits);
     grid->addLayout(exits, 3, 0, 1, 3);
 
-    connect(se_ppi, &QSpinBox::textChanged, this, [this] { run_command(this, dialogs_, [this] { se_ppiChange(); }); });
-    connect(b_auto, &QPushButton::clicked, this, [this] { run_command(this, dialogs_, [this] { b_autoClick(); }); });
-    connect(b_exits, &QPushButton::clicked, this, [this] { run_command(this, dialogs_, [this] { b_exitsClick(); }); });
+    on_command(se_ppi, &QSpinBox::textChanged, this, dialogs_, &Tf_monitor::se_ppiChange);
+    on_command(b_auto, &QPushButton::clicked, this, dialogs_, &Tf_monitor::b_autoClick);
+    on_command(b_exits, &QPushButton::clicked, this, dialogs_, &Tf_monitor::b_exitsClick);
     fit_to_texts();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/command.h"
 #include "app/control_size.h"
+#include "app/controls.h"
 #include "app/dialogs.h"
 #include "app/monitor_window.h"
 #include "core/base/errors.h"
@@ -33,24 +34,19 @@ Tfm_set::Tfm_set(AppModel& model, Dialogs& dialogs, Tf_monitor* monitor)
     // the layout below keeps the design's order and gaps.
     auto button = [this](QWidget* parent, QPushButton*& b, const char* name, const QString& caption,
                          const QString& hint, QRect geometry, void (Tfm_set::*handler)()) {
-        b = new QPushButton(caption, parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(hint);
+        b = make_button(parent, name, caption, hint);
         design_sizes_.emplace_back(b, geometry.size());
-        connect(b, &QPushButton::clicked, this,
-                [this, handler] { run_command(this, dialogs_, [this, handler] { (this->*handler)(); }); });
+        on_command(b, &QPushButton::clicked, this, dialogs_, handler);
     };
     auto spin = [](QWidget* parent, QSpinBox*& s, const char* name, const QString& hint, QRect geometry) {
-        s = new QSpinBox(parent);
-        s->setObjectName(QString::fromLatin1(name));
+        s = named<QSpinBox>(name, parent);
         s->setToolTip(hint);
         s->setMinimumSize(geometry.size());
         s->setRange(INT_MIN, INT_MAX);
         s->setValue(0);
     };
 
-    e1 = new QLineEdit(this);
-    e1->setObjectName(QStringLiteral("e1"));
+    e1 = named<QLineEdit>("e1", this);
     e1->setToolTip(QStringLiteral("имя хозяина настроек"));
     e1->setMinimumSize(155, 21);
 
@@ -65,8 +61,7 @@ Tfm_set::Tfm_set(AppModel& model, Dialogs& dialogs, Tf_monitor* monitor)
     button(this, Button4, "Button4", QStringLiteral("удалить"), QStringLiteral("стереть пользователя"),
            {48, 94, 75, 25}, &Tfm_set::Button4Click);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1 = named<QFrame>("Panel1", this);
     Panel1->setFrameShape(QFrame::Panel);
     Panel1->setFrameShadow(QFrame::Raised);
     Panel1->setMinimumSize(129, 137);
@@ -74,8 +69,7 @@ Tfm_set::Tfm_set(AppModel& model, Dialogs& dialogs, Tf_monitor* monitor)
     spin(Panel1, se_monitor, "se_monitor", QStringLiteral("расстояние между плоскостью глаз и экраном(см.)"),
          {9, 30, 112, 22});
     spin(Panel1, dvertival, "dvertival", QStringLiteral("cмещение по вертикали(см.)"), {9, 51, 112, 22});
-    Ed_joke = new QLineEdit(Panel1);
-    Ed_joke->setObjectName(QStringLiteral("Ed_joke"));
+    Ed_joke = named<QLineEdit>("Ed_joke", Panel1);
     Ed_joke->setToolTip(QStringLiteral("обман при перспективе"));
     Ed_joke->setMinimumSize(111, 21);
     button(Panel1, b_caliprate, "b_caliprate", QStringLiteral("монитор"), QStringLiteral("настройки, монитора"),

@@ -10,7 +10,7 @@
 #include "app/command.h"
 #include "app/main_window.h"
 #include "app/monitor_window.h"
-#include "app/ob_window.h"
+#include "app/object_table.h"
 #include "app/profile_window.h"
 #include "support/cases.h"
 #include "support/scripted_dialogs.h"

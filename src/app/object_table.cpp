@@ -1,7 +1,8 @@
-#include "app/ob_window.h"
+#include "app/object_table.h"
 
 #include "app/command.h"
 #include "app/control_size.h"
+#include "app/controls.h"
 #include "app/dialogs.h"
 #include "core/base/date_time.h"
 #include "core/base/file_path.h"
@@ -74,19 +75,6 @@ QSize header_section_size(const QHeaderView* header, const QString& text) {
     option.text = text;
     return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
 }
-
-QAction* add_item(QMenu* menu, const char* name, const QString& caption) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
-QPushButton* make_button(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    return b;
-}
 }  // namespace
 
 Tob::Tob(AppModel& model, Dialogs& dialogs, QWidget* main_window)
@@ -106,8 +94,7 @@ Tob::Tob(AppModel& model, Dialogs& dialogs, QWidget* main_window)
 }
 
 void Tob::build_menus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("file"));
-    file->setObjectName(QStringLiteral("file1"));
+    QMenu* file = add_menu(menuBar(), "file1", QStringLiteral("file"));
     save1 = add_item(file, "save1", QStringLiteral("save"));
     load1 = add_item(file, "load1", QStringLiteral("load"));
     importobj1 = add_item(file, "importobj1", QStringLiteral("импорт OBJ…"));
@@ -118,8 +105,7 @@ void Tob::build_menus() {
     file->addSeparator();
     exit1 = add_item(file, "exit1", QStringLiteral("exit"));
 
-    QMenu* events = menuBar()->addMenu(QStringLiteral("events"));
-    events->setObjectName(QStringLiteral("events1"));
+    QMenu* events = add_menu(menuBar(), "events1", QStringLiteral("events"));
     createnextrow1 = add_item(events, "createnextrow1", QStringLiteral("create next row"));
     events->addSeparator();
     deleelastrow1 = add_item(events, "deleelastrow1", QStringLiteral("delee last row"));
@@ -136,8 +122,7 @@ void Tob::build_controls() {
         make_button(central, "b_d_row", QStringLiteral("delete last row"), QStringLiteral("удалить последнюю строку"));
     Button1 = make_button(central, "Button1", QStringLiteral("ok"), QStringLiteral("выйти в главное окно"));
 
-    sg = new QTableWidget(central);
-    sg->setObjectName(QStringLiteral("sg"));
+    sg = named<QTableWidget>("sg", central);
     sg->setToolTip(QStringLiteral("поле для ввода кординат"));
     sg->setColumnCount(kTableColumns - 1);
     sg->setShowGrid(true);
@@ -219,24 +204,20 @@ std::array<int, kTableColumns> Tob::column_needs() const {
 }
 
 void Tob::connect_handlers() {
-    auto on = [this](auto* sender, auto signal, void (Tob::*handler)()) {
-        connect(sender, signal, this,
-                [this, handler] { run_command(this, dialogs_, [this, handler] { (this->*handler)(); }); });
-    };
-    on(save1, &QAction::triggered, &Tob::save1Click);
-    on(load1, &QAction::triggered, &Tob::load1Click);
-    on(importobj1, &QAction::triggered, &Tob::importobj1Click);
-    on(exportobj1, &QAction::triggered, &Tob::exportobj1Click);
-    on(refresh1, &QAction::triggered, &Tob::refresh1Click);
-    on(make1, &QAction::triggered, &Tob::make1Click);
+    on_command(save1, &QAction::triggered, this, dialogs_, &Tob::save1Click);
+    on_command(load1, &QAction::triggered, this, dialogs_, &Tob::load1Click);
+    on_command(importobj1, &QAction::triggered, this, dialogs_, &Tob::importobj1Click);
+    on_command(exportobj1, &QAction::triggered, this, dialogs_, &Tob::exportobj1Click);
+    on_command(refresh1, &QAction::triggered, this, dialogs_, &Tob::refresh1Click);
+    on_command(make1, &QAction::triggered, this, dialogs_, &Tob::make1Click);
     // "exit" has no command.
-    on(createnextrow1, &QAction::triggered, &Tob::save1Click);
-    on(deleelastrow1, &QAction::triggered, &Tob::b_d_rowClick);
-    on(deleteall1, &QAction::triggered, &Tob::deleteall1Click);
-    on(ok1, &QAction::triggered, &Tob::make1Click);
-    on(b_a_row, &QPushButton::clicked, &Tob::sgClick);
-    on(b_d_row, &QPushButton::clicked, &Tob::b_d_rowClick);
-    on(Button1, &QPushButton::clicked, &Tob::Button1Click);
+    on_command(createnextrow1, &QAction::triggered, this, dialogs_, &Tob::save1Click);
+    on_command(deleelastrow1, &QAction::triggered, this, dialogs_, &Tob::b_d_rowClick);
+    on_command(deleteall1, &QAction::triggered, this, dialogs_, &Tob::deleteall1Click);
+    on_command(ok1, &QAction::triggered, this, dialogs_, &Tob::make1Click);
+    on_command(b_a_row, &QPushButton::clicked, this, dialogs_, &Tob::sgClick);
+    on_command(b_d_row, &QPushButton::clicked, this, dialogs_, &Tob::b_d_rowClick);
+    on_command(Button1, &QPushButton::clicked, this, dialogs_, &Tob::Button1Click);
     connect(sg->verticalHeader(), &QHeaderView::sectionMoved, this,
             [this](int /*logical*/, int from, int to) { move_row(from, to); });
 }
