@@ -1,9 +1,10 @@
 // JPEG files of a camera's size (4000 x 3000): our libjpeg-turbo reader against
 // Qt's reader of the same bytes (what every JPEG went through before), and our
-// 4:4:4 writer against Qt's 4:2:0 writer at the same quality 95. The picture is
-// the colour anaglyph of a photograph-like pair (smooth shading, fine noise, the
-// right eye's picture shifted), whose sharp red/cyan fringes are what chroma
-// subsampling spoils; `psnr_db` says how close each file decodes to it.
+// 4:4:4 writer against Qt's 4:2:0 writer at the same quality 95. The pictures are
+// colour anaglyphs, of a photograph-like pair (/0: smooth shading, fine noise, the
+// right eye's picture shifted) and of a drawing (/1: black strokes on white, as
+// the render draws them), whose red/cyan fringes are what chroma subsampling
+// spoils; `psnr_db` says how close each file decodes to its picture.
 #include "core/files/jpeg_file.h"
 #include "core/files/picture_file.h"
 #include "core/stereo/compose.h"
@@ -41,12 +42,21 @@ Raster photo_like(int shift) {
     return p;
 }
 
-const Raster& anaglyph() {
-    static const Raster a = [] {
-        const Raster left = photo_like(0), right = photo_like(12);
-        return compose(rows_of(left), rows_of(right), {});
-    }();
-    return a;
+// Strokes two pixels wide across the picture, horizontal, vertical and slanting.
+Raster drawing(int shift) {
+    Raster p(kWidth, kHeight, kWhite);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int sx = x + shift;
+            if (sx % 61 < 2 || y % 47 < 2 || (sx + 2 * y) % 89 < 2) p.set_pixel(x, y, kBlack);
+        }
+    return p;
+}
+
+const Raster& anaglyph(std::int64_t which) {
+    static const Raster photo = [] { return compose(rows_of(photo_like(0)), rows_of(photo_like(12)), {}); }();
+    static const Raster drawn = [] { return compose(rows_of(drawing(0)), rows_of(drawing(12)), {}); }();
+    return which == 0 ? photo : drawn;
 }
 
 Bytes qt_jpeg(const Raster& picture) {
@@ -83,36 +93,38 @@ double psnr(const Raster& a, const Raster& b) {
 }
 
 void BM_WriteOurs444(benchmark::State& state) {
+    const Raster& picture = anaglyph(state.range(0));
     Bytes out;
     for (auto _ : state) {
-        out = encode_jpeg(rows_of(anaglyph()), 95);
+        out = encode_jpeg(rows_of(picture), 95);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["file_mb"] = static_cast<double>(out.size()) / 1e6;
-    state.counters["psnr_db"] = psnr(decode_jpeg(out.data(), out.size()), anaglyph());
+    state.counters["psnr_db"] = psnr(decode_jpeg(out.data(), out.size()), picture);
 }
-BENCHMARK(BM_WriteOurs444)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteOurs444)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_WriteQt420(benchmark::State& state) {
+    const Raster& picture = anaglyph(state.range(0));
     Bytes out;
     for (auto _ : state) {
-        out = qt_jpeg(anaglyph());
+        out = qt_jpeg(picture);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["file_mb"] = static_cast<double>(out.size()) / 1e6;
-    state.counters["psnr_db"] = psnr(decode_jpeg(out.data(), out.size()), anaglyph());
+    state.counters["psnr_db"] = psnr(decode_jpeg(out.data(), out.size()), picture);
 }
-BENCHMARK(BM_WriteQt420)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteQt420)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Reading the same 4:2:0 file, as cameras write them.
+// Reading the same 4:2:0 file of the photograph, as cameras write them.
 void BM_ReadOurs(benchmark::State& state) {
-    const Bytes file = qt_jpeg(anaglyph());
+    const Bytes file = qt_jpeg(anaglyph(0));
     for (auto _ : state) benchmark::DoNotOptimize(decode_jpeg(file.data(), file.size()).words().data());
 }
 BENCHMARK(BM_ReadOurs)->Unit(benchmark::kMillisecond);
 
 void BM_ReadQt(benchmark::State& state) {
-    const Bytes file = qt_jpeg(anaglyph());
+    const Bytes file = qt_jpeg(anaglyph(0));
     for (auto _ : state) benchmark::DoNotOptimize(qt_decode(file).words().data());
 }
 BENCHMARK(BM_ReadQt)->Unit(benchmark::kMillisecond);
