@@ -182,7 +182,7 @@ void Tfm_set::show_profile() {
         // A NaN or an infinity from the file is refused as the same text typed would
         // be: the field shows it, marked, and the profile keeps no factor (0, drawn
         // as 1) rather than one that would erase every figure. Storing the field
-        // refuses it again until it is mended, so the file keeps it until then.
+        // ("следущие", "save and exit", ...) refuses it again until it is mended.
         u.persp_factor = {};
         mark_factor();
         dialogs_.error(this, QString::fromUtf8(e.what()));
