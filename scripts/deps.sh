@@ -17,6 +17,8 @@ packages=(
   clang clang-format libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils
   python3
+  libjpeg62-turbo-dev  # JPEG files are read and written through libjpeg-turbo
+  python3-pil libimage-exiftool-perl  # the tests read written MPO files back with Pillow and exiftool
 )
 
 # Groups that only some scripts ask for.

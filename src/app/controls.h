@@ -49,9 +49,8 @@ QCheckBox* make_check(QWidget* parent, const char* name, const QString& caption,
 template <typename Sender, typename Signal>
 QMetaObject::Connection on_command(Sender* sender, Signal signal, QWidget* window, Dialogs& dialogs,
                                    std::function<void()> body) {
-    return QObject::connect(sender, signal, window, [window, &dialogs, body = std::move(body)] {
-        run_command(window, dialogs, body);
-    });
+    return QObject::connect(sender, signal, window,
+                            [window, &dialogs, body = std::move(body)] { run_command(window, dialogs, body); });
 }
 
 // The same for a handler of the window, named after its control and event.

@@ -182,9 +182,10 @@ private:
 
     // Picture files (main_window_files.cpp). The open dialog `od` and the save
     // dialog `sd` each offer the name last chosen in them.
-    // `pair`: the dialog of a pair load, which also offers MPO files.
+    // `pair`: the dialogs of a pair load and of the left picture of a pair save,
+    // which also offer MPO files.
     std::optional<QString> ask_open(const QString& title, bool pair = false);
-    std::optional<QString> ask_save(const QString& title);
+    std::optional<QString> ask_save(const QString& title, bool pair = false);
     void show_unrestorable_flat();
     // The end of every pair load: real size or fitted, the flat notice, the
     // recomposition and the status.

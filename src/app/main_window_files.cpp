@@ -25,12 +25,12 @@ namespace derovar {
 
 namespace {
 const QString kFilter = QStringLiteral("bitmap|*.bmp|all|*.*|png|*.png|jpeg|*.jpg;*.jpeg");
-// A pair load also offers the MPO files of stereo cameras.
+// A pair load and the pair save also offer the MPO files of stereo cameras.
 const QString kPairFilter = kFilter + QStringLiteral("|mpo|*.mpo");
 
 // A stereo pair in one file: an MPO file (by its name's extension) by its MP
 // index, any other picture as left half | right half.
-bool is_mpo_name(const QString& name) { return name.endsWith(QStringLiteral(".mpo"), Qt::CaseInsensitive); }
+bool is_mpo_name(const QString& name) { return derovar::is_mpo_name(native_path(name)); }
 
 StereoPair read_pair_file(const QString& name) {
     return on_file(name, [&] {
@@ -68,8 +68,8 @@ std::optional<QString> TForm1::ask_open(const QString& title, bool pair) {
     return name;
 }
 
-std::optional<QString> TForm1::ask_save(const QString& title) {
-    auto name = dialogs_.save_file(this, {title, model_.data_dir, kFilter, sd_name_});
+std::optional<QString> TForm1::ask_save(const QString& title, bool pair) {
+    auto name = dialogs_.save_file(this, {title, model_.data_dir, pair ? kPairFilter : kFilter, sd_name_});
     if (name) sd_name_ = *name;
     return name;
 }
@@ -122,8 +122,15 @@ void TForm1::show_loaded_pair(const Raster& left, const Raster& right) {
 }
 
 void TForm1::save1Click() {
-    if (const auto name = ask_save(QStringLiteral("сохраним левое изображение")))
-        write_picture_named(*name, I_l->picture(), kLeftPicture);
+    // An MPO name chosen for the left picture takes the right one too, as a load
+    // of such a file gives both.
+    const auto left_name = ask_save(QStringLiteral("сохраним левое изображение"), true);
+    if (left_name && is_mpo_name(*left_name)) {
+        on_file(*left_name,
+                [&] { write_mpo(native_path(*left_name), rows_of(I_l->picture()), rows_of(I_r->picture())); });
+        return;
+    }
+    if (left_name) write_picture_named(*left_name, I_l->picture(), kLeftPicture);
     if (const auto name = ask_save(QStringLiteral("сохраним правое изображение")))
         write_picture_named(*name, I_r->picture(), kRightPicture);
 }

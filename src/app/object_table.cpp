@@ -44,7 +44,7 @@ constexpr int kRowHeight = 20;
 constexpr int kStoredTimeRole = Qt::UserRole;
 
 const QString kFilter = QStringLiteral("объекты|*.obj_i");
-const QString kObjFilter = QStringLiteral("модели OBJ|*.obj|all|*.*");
+const QString kObjFilter = QStringLiteral("модели OBJ|*.obj;*.OBJ|all|*.*");
 
 // Paints the title of the fixed column into the grid's top-left corner, which Qt
 // leaves as a blank button.

@@ -169,13 +169,24 @@ void Tfm_set::show_profile() {
         return;
     }
     model_.user_index = valid_user_index(model_.users.size(), model_.user_index);
-    const r_user& u = model_.users[static_cast<std::size_t>(model_.user_index)];
+    r_user& u = model_.users[static_cast<std::size_t>(model_.user_index)];
     se_eye->setValue(u.eye_distance);
     // The field is signed and the distance unsigned: the same 32 bits either way.
     se_monitor->setValue(static_cast<std::int32_t>(u.screen_distance));
     dvertival->setValue(u.vert_offset);
     e1->setText(owner_name(u));
     Ed_joke->setText(persp_factor_text(u, QLocale()));
+    try {
+        check_persp_factor(u);
+    } catch (const Error& e) {
+        // A NaN or an infinity from the file is refused as the same text typed would
+        // be: the field shows it, marked, and the profile keeps no factor (0, drawn
+        // as 1) rather than one that would erase every figure. Storing the field
+        // ("следущие", "save and exit", ...) refuses it again until it is mended.
+        u.persp_factor = {};
+        mark_factor();
+        dialogs_.error(this, QString::fromUtf8(e.what()));
+    }
 }
 
 void Tfm_set::store_profile() {
@@ -188,8 +199,20 @@ void Tfm_set::store_profile() {
     if (!spin_empty(se_monitor)) u.screen_distance = static_cast<std::uint32_t>(spin_value(se_monitor));
     if (!spin_empty(dvertival)) u.vert_offset = spin_value(dvertival);
     // A bad factor ends the command here: the distances are taken, the name is not.
-    if (!Ed_joke->text().isEmpty()) store_persp_factor_text(u, Ed_joke->text(), QLocale());
+    if (!Ed_joke->text().isEmpty()) {
+        try {
+            store_persp_factor_text(u, Ed_joke->text(), QLocale());
+        } catch (const Error&) {
+            mark_factor();
+            throw;
+        }
+    }
     set_owner_name(u, e1->text());
+}
+
+void Tfm_set::mark_factor() {
+    Ed_joke->selectAll();
+    Ed_joke->setFocus();
 }
 
 void Tfm_set::Button1Click() {

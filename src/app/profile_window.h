@@ -70,6 +70,8 @@ private:
     // Grows the buttons, from their design sizes, to what their captions need.
     void fit_to_texts();
     void set_browsing_enabled(bool enabled);
+    // Selects the factor field's text and gives it the focus: the value refused.
+    void mark_factor();
     void focus_main_window();
 
     AppModel& model_;

@@ -29,6 +29,12 @@ E chosen(const ParsedArgs& args, const std::string& option, const std::array<Nam
 }
 
 Composition composition_from(const ParsedArgs& args) {
+    // An MPO file holds the pair itself, shifted as asked, not one picture of it.
+    if (is_mpo_name(args.value("output")))
+        for (const char* picture_only : {"layout", "glasses", "swap", "method"})
+            if (args.has(picture_only))
+                throw UsageError(std::string("--") + picture_only +
+                                 " makes one picture of the pair; an MPO output holds the pair itself");
     Composition c;
     c.glasses = glasses_from(args);
     c.method = chosen(args, "method", kMethods, Method::Colour);
@@ -80,11 +86,29 @@ void open_pair(const ParsedArgs& args, PairInput& in) {
     }
 }
 
+// The MPO file of the pair as the composition frames it: two pictures of the
+// right picture's size, the right one moved by the shift. A pair of one size
+// without a shift is written straight from its rows.
+Bytes framed_mpo(const PixelRows& left, const PixelRows& right, const Composition& c) {
+    if (c.dx == 0 && c.dy == 0 && left.width == right.width && left.height == right.height)
+        return encode_mpo(left, right);
+    Composition sbs = c;
+    sbs.layout = Layout::SideBySide;
+    const Raster framed = compose(left, right, sbs);
+    const auto [l, r] = side_by_side_halves(rows_of(framed));
+    return encode_mpo(l, r);
+}
+
 void run_compose(const ParsedArgs& args, std::ostream&) {
     const Composition c = composition_from(args);
     PairInput in;
     open_pair(args, in);
     const std::string& output = args.value("output");
+    if (is_mpo_name(output)) {
+        const Bytes file = on_file(output, [&] { return framed_mpo(in.left_rows, in.right_rows, c); });
+        on_file(output, [&] { write_file_atomically(output, file); });
+        return;
+    }
     // A BMP is made row by row straight into the file's bytes; the other formats'
     // writers take a whole picture.
     if (picture_format_for(output) == PictureFormat::Bmp) {
@@ -108,7 +132,8 @@ Command compose_command() {
     std::vector<OptionSpec> options{
         {.name = "output",
          .value_name = "OUT",
-         .help = "the picture to write; its format follows the extension (.png, .jpg, .tif, .webp), BMP otherwise",
+         .help = "the picture to write; its format follows the extension (.png, .jpg, .tif, .webp; .mpo writes the "
+                 "pair itself), BMP otherwise",
          .short_name = 'o',
          .required = true},
         {"shift", "DX,DY",
@@ -124,8 +149,9 @@ Command compose_command() {
             "One picture from a stereo pair, shifted as by the track bars: the anaglyph for the glasses\n"
             "(colour takes each channel from the eye whose filter passes it, grey gives each eye its\n"
             "luminance, half-colour only the single-channel eye, dubois is the least-squares anaglyph),\n"
-            "or the two pictures laid out for other screens. The pair is LEFT and RIGHT, the first two\n"
-            "pictures of one MPO file (LEFT alone), or the halves of a side-by-side picture (--sbs).",
+            "or the two pictures laid out for other screens, or the pair as an MPO file (-o PAIR.mpo).\n"
+            "The pair is LEFT and RIGHT, the pair of one MPO file (LEFT alone), or the halves of a\n"
+            "side-by-side picture (--sbs).",
             {{"LEFT", "the left eye's picture, or an MPO file holding the pair", true},
              {"RIGHT", "the right eye's picture", true}},
             std::move(options),

@@ -101,7 +101,9 @@ Command import_command() {
               .required = true},
              {"faces", "", "faces as filled triangles (a fan from each face's first vertex) instead of their edges"},
              {"size", "WxH", "fit the model into this view, less a tenth on each side (default 345x283)"},
-             {"depth", "N", "depth span of the fitted model, half in front of the screen (default 228)"},
+             {"depth", "N",
+              "depth span of the fitted model, half in front of the screen (default: the model's own "
+              "proportions, compressed to at most 228)"},
              {"scale", "S", "one factor for x, y and z instead of the fitted ones (default 1 with --no-fit)"},
              {"offset", "X,Y,Z",
               "where the model's centre goes (default the middle of the view at depth 0); with --no-fit, "

@@ -272,7 +272,15 @@ ViewerInputs geometry_from(const ParsedArgs& args) {
         if (index >= static_cast<std::int64_t>(users.size()))
             throw Error(file + " has no profile " + std::to_string(index) + " (it holds " +
                         std::to_string(users.size()) + ")");
-        in = viewer_inputs(users[static_cast<std::size_t>(index)], 0, 0, 0, false);
+        const r_user& profile = users[static_cast<std::size_t>(index)];
+        // A NaN or infinite factor would erase every figure: refused as the profile
+        // window refuses it.
+        try {
+            check_persp_factor(profile);
+        } catch (const Error& e) {
+            throw Error(file + ": profile " + std::to_string(index) + ": perspective factor " + e.what());
+        }
+        in = viewer_inputs(profile, 0, 0, 0, false);
     } else {
         in.eye_distance = static_cast<std::int32_t>(args.integer("eye", INT32_MIN, INT32_MAX));
         // A distance typed as a negative number keeps its 32-bit pattern, as in a profile.

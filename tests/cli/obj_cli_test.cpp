@@ -57,7 +57,7 @@ TEST_F(ObjCli, ImportsAModelAsTheCoreDoesWithTheOptionsGiven) {
         std::string report;
     };
     ImportOptions faces;
-    faces.faces = true, faces.width = 800, faces.height = 600, faces.depth = 100;
+    faces.faces = true, faces.width = 800, faces.height = 600, faces.depth = 100, faces.depth_given = true;
     ImportOptions unfitted;
     unfitted.fit = false, unfitted.scale = 50, unfitted.offset = {{100, 200, -3}}, unfitted.pen = 4;
     unfitted.dashed = true;
@@ -81,9 +81,10 @@ TEST_F(ObjCli, ImportsAModelAsTheCoreDoesWithTheOptionsGiven) {
 }
 
 TEST_F(ObjCli, ExportThenImportWithoutFittingGivesTheSameRows) {
+    // A line from a point to itself among them.
     const a_pole_s scene = {support::label("00", 10, -20, 30, 0, QString()),
-                            support::label("01", -7, 5, 0, 0, QString()),
-                            support::line("00", "01", 1, support::kBlank)};
+                            support::label("01", -7, 5, 0, 0, QString()), support::line("00", "01", 1, support::kBlank),
+                            support::line("01", "01", 1, support::kBlank)};
     save_objects(scene, path("s.obj_i"));
     const CliResult e = run({"export", path("s.obj_i"), "-o", path("s.obj")});
     ASSERT_EQ(e.status, 0) << e.err;

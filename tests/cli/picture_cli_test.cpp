@@ -200,7 +200,8 @@ TEST_F(PictureCli, SplitTakesTheGlasses) {
 
 TEST_F(PictureCli, BadCommandLinesFailWithOneLineAndWriteNothing) {
     const std::string kOutHelp =
-        "the picture to write; its format follows the extension (.png, .jpg, .tif, .webp), BMP otherwise";
+        "the picture to write; its format follows the extension (.png, .jpg, .tif, .webp; .mpo writes the pair "
+        "itself), BMP otherwise";
     const std::string left = path("left.bmp"), right = path("right.bmp"), out = path("out.bmp");
     const struct {
         std::vector<std::string> args;
@@ -240,6 +241,8 @@ TEST_F(PictureCli, BadCommandLinesFailWithOneLineAndWriteNothing) {
         {{"compose", left, right, "-o", out, "--layout", "rows", "--swap"},
          "derovar-cli compose: --swap is for --layout anaglyph only, not 'rows'"},
         {{"compose", left, right, "-o", out, "--swap", "--swap"}, "derovar-cli compose: --swap given twice"},
+        {{"compose", left, right, "-o", path("pair.MPO"), "--layout", "sbs"},
+         "derovar-cli compose: --layout makes one picture of the pair; an MPO output holds the pair itself"},
         {{"compose", "-o", out}, "derovar-cli compose: wants LEFT RIGHT, one MPO file, or --sbs PICTURE"},
         {{"compose", left, "--sbs", right, "-o", out},
          "derovar-cli compose: --sbs PICTURE takes the place of LEFT and RIGHT, got 1 more"},

@@ -33,6 +33,11 @@ protected:
         set_owner_name(near_viewer, QStringLiteral("near"));
         near_viewer.eye_distance = 6, near_viewer.screen_distance = 60;
         save_users({far_viewer, near_viewer}, users_);
+        // Profile 1 of this file has a factor no typed text gives.
+        nan_users_ = dir_.filePath("nan.set").toStdString();
+        r_user nan_viewer = near_viewer;
+        nan_viewer.persp_factor = {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F};
+        save_users({far_viewer, nan_viewer}, nan_users_);
     }
     std::vector<std::string> args(std::initializer_list<std::string> extra) const {
         std::vector<std::string> v{"segments", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38"};
@@ -40,7 +45,7 @@ protected:
         return v;
     }
     QTemporaryDir dir_;
-    std::string scene_, users_;
+    std::string scene_, users_, nan_users_;
 };
 
 }  // namespace
@@ -109,6 +114,12 @@ TEST_F(SegmentsCli, BadCommandLinesAndFilesFailWithOneLine) {
          {"segments", scene_, "--users", users_, "--user", "2", "--ppcm", "38"},
          1,
          "derovar-cli segments: " + users_ + " has no profile 2 (it holds 2)"},
+        {"profile with a NaN factor",
+         {"segments", scene_, "--users", nan_users_, "--user", "1", "--ppcm", "38"},
+         1,
+         "derovar-cli segments: " + nan_users_ +
+             ": profile 1: perspective factor 'NAN' is not a valid floating point "
+             "value"},
         {"missing profile file",
          {"segments", scene_, "--users", users_ + ".gone", "--ppcm", "38"},
          1,

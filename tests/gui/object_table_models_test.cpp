@@ -6,6 +6,9 @@
 
 #include <QAction>
 #include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace derovar;
 
@@ -44,13 +47,19 @@ protected:
 
 TEST_F(ObjCommands, ImportShowsTheModelsRowsAsIfLoadedAndExportWritesThemBack) {
     start();
-    const QString file = dir.filePath(QStringLiteral("triangle.obj"));
+    // Named as tools on other systems name their files: the dialog's first filter
+    // must offer it where names are told apart by case.
+    const QString file = dir.filePath(QStringLiteral("TRIANGLE.OBJ"));
     write_text(file, kTriangleModel);
     dialogs.file_answers.push_back(file);
     trigger("importobj1");
     ASSERT_TRUE(dialogs.errors().empty()) << dialogs.errors().front().toStdString();
     EXPECT_EQ(dialogs.shown.back().kind, QStringLiteral("open"));
     EXPECT_EQ(dialogs.shown.back().request.folder, dir.path());
+    const QStringList patterns = dialogs.shown.back().request.filter.section(QLatin1Char('|'), 1, 1).split(u';');
+    EXPECT_TRUE(std::any_of(patterns.begin(), patterns.end(), [](const QString& p) {
+        return QRegularExpression::fromWildcard(p, Qt::CaseSensitive).match(QStringLiteral("TRIANGLE.OBJ")).hasMatch();
+    })) << dialogs.shown.back().request.filter.toStdString();
 
     const a_pole_s expected = obj_to_scene(parse_obj(kTriangleModel), {});
     EXPECT_EQ(untimed(model.objects), expected);

@@ -1,3 +1,4 @@
+#include "core/files/pair_file.h"
 #include "core/files/picture_file.h"
 #include "core/stereo/recompose.h"
 #include "support/app_fixture.h"
@@ -175,6 +176,12 @@ TEST_F(PictureFiles, FailedPairLoadChangesNothingAndClearsBusy) {
         f.write("BM this is not a picture at all");
     }
     const QString missing = file(QStringLiteral("missing.bmp"));
+    // Camera files as they come: a cut-off photograph, an MPO file whose pictures are no pair.
+    const Bytes jpeg = encode_picture(scattered(64, 48, 3), PictureFormat::Jpeg);
+    const QString cut = file(QStringLiteral("cut.jpg")), no_pair = file(QStringLiteral("no_pair.mpo"));
+    write_file_atomically(cut.toStdString(), Bytes(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2)));
+    write_file_atomically(no_pair.toStdString(),
+                          support::mpo::make_mpo(jpeg, jpeg, false, support::mpo::kPrimary, support::mpo::kUndefined));
     // The box keeps the standard text; its detail says which picture, which file and,
     // where the text stands for a more particular reason, that reason.
     const struct {
@@ -183,7 +190,10 @@ TEST_F(PictureFiles, FailedPairLoadChangesNothingAndClearsBusy) {
     } cases[] = {{missing, std::nullopt, QStringLiteral("Cannot open file ") + missing,
                   QStringLiteral("левое изображение: ") + missing + QStringLiteral("\nFile not found")},
                  {std::nullopt, garbage, QStringLiteral("Bitmap image is not valid"),
-                  QStringLiteral("правое изображение: ") + garbage}};
+                  QStringLiteral("правое изображение: ") + garbage},
+                 {std::nullopt, cut, QStringLiteral("JPEG image is not valid: premature end of JPEG file"),
+                  QStringLiteral("правое изображение: ") + cut},
+                 {no_pair, std::nullopt, QStringLiteral("MPO file is not a stereo pair"), no_pair}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error.toStdString());
         set_pictures();
@@ -314,7 +324,10 @@ TEST_F(PictureFiles, PairAndFlatSavesWriteTheirViews) {
     EXPECT_EQ(read_picture(file(QStringLiteral("r.bmp")).toStdString()), picture("I_r"));
     EXPECT_EQ(read_picture(file(QStringLiteral("flat")).toStdString()), picture("i_pl"));
 
-    EXPECT_EQ(dialogs.shown[0].request.filter, QStringLiteral("bitmap|*.bmp|all|*.*|png|*.png|jpeg|*.jpg;*.jpeg"));
+    // The left picture's dialog also offers an MPO file for the pair; the right one's does not.
+    EXPECT_EQ(dialogs.shown[0].request.filter,
+              QStringLiteral("bitmap|*.bmp|all|*.*|png|*.png|jpeg|*.jpg;*.jpeg|mpo|*.mpo"));
+    EXPECT_EQ(dialogs.shown[1].request.filter, QStringLiteral("bitmap|*.bmp|all|*.*|png|*.png|jpeg|*.jpg;*.jpeg"));
 
     // The name's extension chooses the format.
     dialogs.file_answers = {file(QStringLiteral("l.png")), file(QStringLiteral("r.JPG"))};
@@ -330,6 +343,30 @@ TEST_F(PictureFiles, PairAndFlatSavesWriteTheirViews) {
     dialogs.file_answers = {std::nullopt, file(QStringLiteral("r2.bmp"))};
     trigger("save1");
     EXPECT_EQ(read_picture(file(QStringLiteral("r2.bmp")).toStdString()), picture("I_r"));
+}
+
+// An MPO name for the left picture saves the pair as one camera file, which
+// loads back as the pair; the right picture's dialog is not shown.
+TEST_F(PictureFiles, PairSaveAsAnMpoFileLoadsBackAsThePair) {
+    set_pictures();
+    const Raster left = picture("I_l"), right = picture("I_r");
+    const QString name = file(QStringLiteral("pair.Mpo"));
+    dialogs.file_answers = {name};
+    trigger("save1");
+    ASSERT_TRUE(dialogs.errors().empty());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    const StereoPair pair = read_mpo(name.toStdString());
+    const Bytes l = encode_picture(left, PictureFormat::Jpeg), r = encode_picture(right, PictureFormat::Jpeg);
+    EXPECT_EQ(pair.left, decode_picture(l));
+    EXPECT_EQ(pair.right, decode_picture(r));
+
+    dialogs.shown.clear();
+    dialogs.file_answers = {name};
+    dialogs.yes_no_answers = {true};
+    trigger("N3");
+    ASSERT_TRUE(dialogs.errors().empty());
+    EXPECT_EQ(picture("I_l"), pair.left);
+    EXPECT_EQ(picture("I_r"), pair.right);
 }
 
 TEST_F(PictureFiles, FailedSaveKeepsTheOldFileAndSaysCannotCreate) {

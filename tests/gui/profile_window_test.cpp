@@ -242,11 +242,15 @@ TEST_F(ProfileWindows, BadFactorStopsAfterTheDistancesAndWritesNothing) {
     type_profile(QStringLiteral("renamed"), 9, -5, 3, QStringLiteral("abc"));
     for (QPushButton* b : {set().Button1, set().Button2, set().Button3, set().B_s}) {
         dialogs.shown.clear();
+        set().Ed_joke->deselect();
         click(b);
         ASSERT_EQ(dialogs.errors().size(), 1u) << b->objectName().toStdString();
         EXPECT_EQ(dialogs.errors()[0], QStringLiteral("'abc' is not a valid floating point value"));
         EXPECT_EQ(model.user_index, 0);
         EXPECT_EQ(model.users.size(), 2u);
+        // The value refused is marked for mending.
+        EXPECT_EQ(set().Ed_joke->selectedText(), QStringLiteral("abc"));
+        EXPECT_EQ(set().focusWidget(), set().Ed_joke);
     }
     const r_user& u = model.users[0];
     EXPECT_EQ(u.eye_distance, 9);
@@ -263,6 +267,43 @@ TEST_F(ProfileWindows, BadFactorStopsAfterTheDistancesAndWritesNothing) {
     EXPECT_EQ(set().se_monitor->value(), -5);
     EXPECT_EQ(set().Ed_joke->text(), QStringLiteral("2.5"));
     EXPECT_EQ(set().e1->text(), QStringLiteral("renamed"));
+}
+
+// A NaN or an infinity that users.set holds is refused as the same text typed:
+// shown and marked, at start and when browsed to, and never drawn with.
+TEST_F(ProfileWindows, StoredNaNOrInfiniteFactorIsRefusedAsATypedOne) {
+    r_user nan = profile(QStringLiteral("a"), 1, 1), inf = profile(QStringLiteral("b"), 2, 1);
+    nan.persp_factor = {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F};
+    inf.persp_factor = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xFF};
+    save_users({nan, inf}, path("users.set"));
+    write_ppcm(38, path("sett.set"));
+    const Bytes before = read_file(path("users.set"));
+    start_at();
+    ASSERT_EQ(dialogs.errors(), std::vector<QString>{QStringLiteral("'NAN' is not a valid floating point value")});
+    EXPECT_EQ(set().e1->text(), QStringLiteral("a"));
+    EXPECT_EQ(set().Ed_joke->selectedText(), QStringLiteral("NAN"));
+    EXPECT_EQ(set().focusWidget(), set().Ed_joke);
+    EXPECT_EQ(persp_factor_value(*model.current_profile()), 0) << "the render must not draw with it";
+    EXPECT_EQ(model.ppcm, 38u) << "the load goes on";
+
+    // Leaving the field as it is refuses it as typed: nothing moves, nothing is written.
+    for (QPushButton* b : {set().Button1, set().B_s}) {
+        dialogs.shown.clear();
+        click(b);
+        EXPECT_EQ(dialogs.errors(), std::vector<QString>{QStringLiteral("'NAN' is not a valid floating point value")});
+    }
+    EXPECT_EQ(model.user_index, 0);
+    EXPECT_EQ(read_file(path("users.set")), before);
+
+    // Mended, the next profile's infinity is refused in turn when it is shown.
+    set().Ed_joke->setText(QStringLiteral("2"));
+    dialogs.shown.clear();
+    click(set().Button1);
+    EXPECT_EQ(dialogs.errors(), std::vector<QString>{QStringLiteral("'-INF' is not a valid floating point value")});
+    EXPECT_EQ(set().e1->text(), QStringLiteral("b"));
+    EXPECT_EQ(set().Ed_joke->selectedText(), QStringLiteral("-INF"));
+    EXPECT_EQ(persp_factor_value(model.users[0]), 2);
+    EXPECT_EQ(persp_factor_value(model.users[1]), 0);
 }
 
 TEST_F(ProfileWindows, EmptyFieldsLeaveTheProfileAsItIs) {

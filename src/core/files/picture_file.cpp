@@ -2,6 +2,7 @@
 
 #include "core/base/errors.h"
 #include "core/base/little_endian.h"
+#include "core/files/jpeg_file.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -165,6 +166,9 @@ bool decode_plain_rgb(View b, Raster& out) {
 }
 
 Raster decode_view(View bytes) {
+    // JPEG files go to a decoder of our own, which refuses the cut-short and
+    // corrupt files that Qt's would fill with grey.
+    if (looks_like_jpeg(bytes.p, bytes.n)) return decode_jpeg(bytes.p, bytes.n);
     Raster plain;
     if (decode_plain_rgb(bytes, plain) || decode_bitfields(bytes, plain)) return plain;
     if (bytes.size() == 0 || !uncompressed_rows_complete(bytes)) throw Error(errors::bitmap_not_valid);
@@ -312,7 +316,7 @@ PictureFormat picture_format_for(const std::string& path) {
 }
 
 bool can_write(PictureFormat format) {
-    if (format == PictureFormat::Bmp) return true;
+    if (format == PictureFormat::Bmp || format == PictureFormat::Jpeg) return true;
     const QByteArray name(picture_format_info(format).qt_name.data(),
                           static_cast<qsizetype>(picture_format_info(format).qt_name.size()));
     return QImageWriter::supportedImageFormats().contains(name);
@@ -321,6 +325,8 @@ bool can_write(PictureFormat format) {
 Bytes encode_picture(const Raster& picture, PictureFormat format) {
     if (format == PictureFormat::Bmp) return encode_bmp24(picture);
     const PictureFormatInfo& info = picture_format_info(format);
+    // Qt's JPEG writer halves the colour resolution (4:2:0) and cannot be told not to.
+    if (format == PictureFormat::Jpeg) return encode_jpeg(rows_of(picture), info.quality);
     if (!can_write(format)) throw Error("no " + std::string(info.title) + " writer is installed");
     QByteArray data;
     QBuffer buffer(&data);

@@ -1,9 +1,10 @@
 #pragma once
 // Picture files. Reading takes every BMP variant that Qt's reader accepts and,
-// for files chosen through the "all" filter, any other picture format Qt reads.
-// Saving takes its format from the name's extension: BMP (24-bit uncompressed,
-// which holds every pixel value of a Raster exactly) for ".bmp" and for every
-// name without a known extension, else PNG, JPEG, TIFF or WebP.
+// for files chosen through the "all" filter, any other picture format Qt reads;
+// JPEG files are read and written by jpeg_file, the rest through Qt. Saving takes
+// its format from the name's extension: BMP (24-bit uncompressed, which holds
+// every pixel value of a Raster exactly) for ".bmp" and for every name without a
+// known extension, else PNG, JPEG (4:4:4), TIFF or WebP.
 
 #include "core/base/safe_file.h"
 #include "core/raster/pixel_rows.h"
@@ -19,7 +20,8 @@
 namespace derovar {
 
 // Decodes a picture file's bytes; throws Error("Bitmap image is not valid") when
-// they are not a picture. An uncompressed BMP whose pixel rows are cut short is
+// they are not a picture, and the errors of decode_jpeg for bytes that start as a
+// JPEG file. An uncompressed BMP whose pixel rows are cut short is
 // refused; pixels that a compressed (RLE) BMP leaves undefined (cut-off data,
 // skipped runs) take the first palette colour, so a file always loads the same.
 [[nodiscard]] Raster decode_picture(const Bytes& bytes);
@@ -76,7 +78,7 @@ enum class PictureFormat { Bmp, Png, Jpeg, Tiff, Webp };
 struct PictureFormatInfo {
     PictureFormat format;
     std::string_view title;                      // "PNG"
-    std::string_view qt_name;                    // Qt's name of the writer
+    std::string_view qt_name;                    // Qt's name of the writer (JPEG has its own)
     std::array<std::string_view, 3> extensions;  // lower case, with the dot
     int quality;                                 // for the lossy formats; 0 where it means nothing
     bool lossless;                               // every pixel value comes back exactly

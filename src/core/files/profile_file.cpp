@@ -7,6 +7,7 @@
 #include "core/base/safe_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -57,8 +58,14 @@ QString persp_factor_text(const r_user& u, const QLocale& locale) {
 }
 
 void store_persp_factor_text(r_user& u, const QString& text, const QLocale& locale) {
-    if (persp_factor_value(u) != 0 && text == persp_factor_text(u, locale)) return;
+    const long double f = persp_factor_value(u);
+    if (f != 0 && std::isfinite(f) && text == persp_factor_text(u, locale)) return;
     u.persp_factor = parse_extended(text, locale);
+}
+
+void check_persp_factor(const r_user& u) {
+    if (!std::isfinite(persp_factor_value(u)))
+        throw Error(errors::not_valid_float(persp_factor_text(u, QLocale::c()).toStdString()));
 }
 
 void blank_profile(r_user& u) {

@@ -66,11 +66,19 @@ QString persp_factor_text(const r_user& u, const QLocale& locale);
 // Takes the text of the factor field into the profile: the extended value nearest
 // to the text, so "0.1" is stored as the 80-bit number closest to a tenth. A text
 // equal to what persp_factor_text shows for a non-zero factor leaves its ten bytes
-// untouched (the shown text has fewer digits than the stored number). A text below
+// untouched (the shown text has fewer digits than the stored number), unless the
+// factor is not finite: "NAN" shown is refused as "NAN" typed. A text below
 // the extended range stores 0; one beyond it, or no number at all, throws
 // Error("'<text>' is not a valid floating point value") and leaves the profile
 // unchanged.
 void store_persp_factor_text(r_user& u, const QString& text, const QLocale& locale);
+
+// A stored factor is held to the rule of a typed one: a NaN or an infinity, which
+// no text the window takes can give but a file can hold, would make every
+// projection NaN. Throws Error("'<shown>' is not a valid floating point value"),
+// <shown> being what the window shows for it ("NAN", "INF", "-INF"), for such a
+// factor; returns for every finite one.
+void check_persp_factor(const r_user& u);
 
 // Makes a profile blank: distances, factor and owner length 0. The name bytes and the
 // padding stay as they are.

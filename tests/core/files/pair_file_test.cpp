@@ -1,8 +1,10 @@
 #include "core/files/pair_file.h"
 #include "core/base/errors.h"
+#include "core/files/jpeg_file.h"
 #include "core/files/picture_file.h"
 #include "support/cases.h"
 #include "support/error_text.h"
+#include "support/jpeg_files.h"
 #include "support/mpo_file.h"
 #include "support/pictures.h"
 
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 using namespace derovar;
@@ -129,8 +132,88 @@ INSTANTIATE_TEST_SUITE_P(
                    b.resize(second + 4);
                    put(b, kSecondSize, 4, 4, true);
                }),
-               "picture 2: Bitmap image is not valid"}),
+               "picture 2: JPEG image is not valid: premature end of JPEG file"}),
     support::case_name);
+
+// Which pictures of a camera file make the pair, by their MP types: two
+// disparity pictures, or a primary picture and one disparity picture, wherever
+// they stand in the index; anything else is no pair.
+struct MpoKinds {
+    const char* desc;
+    std::vector<std::uint32_t> types;
+    std::optional<std::pair<int, int>> pair;  // which pictures (from 0) are left and right
+};
+
+class MpoPairs : public testing::TestWithParam<MpoKinds> {};
+
+TEST_P(MpoPairs, AreFoundByTheirPicturesTypes) {
+    const MpoKinds& c = GetParam();
+    std::vector<std::pair<Bytes, std::uint32_t>> pictures;
+    for (std::size_t i = 0; i < c.types.size(); ++i)
+        pictures.emplace_back(encode_picture(scattered(8 + 4 * static_cast<int>(i), 8, static_cast<std::uint32_t>(i)),
+                                             PictureFormat::Jpeg),
+                              c.types[i]);
+    const Bytes mpo = make_mpo(pictures, false);
+    if (!c.pair) {
+        EXPECT_EQ(error_text([&] { (void)decode_mpo(mpo.data(), mpo.size()); }), "MPO file is not a stereo pair");
+        return;
+    }
+    const StereoPair pair = decode_mpo(mpo.data(), mpo.size());
+    EXPECT_EQ(pair.left, decode_picture(pictures[static_cast<std::size_t>(c.pair->first)].first));
+    EXPECT_EQ(pair.right, decode_picture(pictures[static_cast<std::size_t>(c.pair->second)].first));
+    // A broken picture of the pair is named by its place in the index.
+    Bytes& right = pictures[static_cast<std::size_t>(c.pair->second)].first;
+    right.resize(right.size() / 2);
+    const Bytes broken = make_mpo(pictures, false);
+    EXPECT_EQ(error_text([&] { (void)decode_mpo(broken.data(), broken.size()); }),
+              "MPO file is not valid: picture " + std::to_string(c.pair->second + 1) +
+                  ": JPEG image is not valid: premature end of JPEG file");
+}
+
+constexpr std::uint32_t kShownDisparity = kDisparity | 0x20000000;  // marked as the one to show alone
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MpoPairs,
+    testing::Values(MpoKinds{"two_disparity_pictures", {kShownDisparity, kDisparity}, std::pair{0, 1}},
+                    MpoKinds{"primary_and_disparity", {kPrimary, kDisparity}, std::pair{0, 1}},
+                    MpoKinds{"thumbnail_between", {kPrimary, kThumbnail, kDisparity}, std::pair{0, 2}},
+                    MpoKinds{"primary_then_two_views", {kPrimary, kDisparity, kDisparity}, std::pair{1, 2}},
+                    MpoKinds{"primary_and_undefined", {kPrimary, kUndefined}, std::nullopt},
+                    MpoKinds{"disparity_and_undefined", {kDisparity, kUndefined}, std::nullopt},
+                    MpoKinds{"primary_and_thumbnail", {kPrimary, kThumbnail}, std::nullopt},
+                    MpoKinds{"three_views", {kDisparity, kDisparity, kDisparity}, std::nullopt}),
+    support::case_name);
+
+// A pair written as an MPO file reads back as the JPEG decoding of its two
+// pictures, each at full colour resolution, in a file our reader takes as a pair.
+TEST(MpoWrite, ReadsBackAsThePair) {
+    const Raster left = scattered(24, 16, 1), right = scattered(16, 8, 2);
+    const Bytes mpo = encode_mpo(rows_of(left), rows_of(right));
+    const StereoPair pair = decode_mpo(mpo.data(), mpo.size());
+    for (const auto& [written, read] : {std::pair{&left, &pair.left}, std::pair{&right, &pair.right}}) {
+        const Bytes jpeg = encode_jpeg(rows_of(*written), 95);
+        EXPECT_EQ(*read, decode_jpeg(jpeg.data(), jpeg.size()));
+    }
+    const auto ranges = mpo_pair_ranges(mpo.data(), mpo.size());
+    EXPECT_EQ(ranges[0].offset, 0u);
+    EXPECT_EQ(ranges[0].size, ranges[1].offset);
+    EXPECT_EQ(ranges[1].offset + ranges[1].size, mpo.size());
+    for (const ByteRange& r : ranges) {
+        const auto frame = support::jpeg::frame_of(mpo, r.offset);
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_EQ(frame->marker, 0xC0);
+        EXPECT_EQ(frame->sampling, (std::vector<std::uint8_t>{0x11, 0x11, 0x11}));
+    }
+
+    const std::string path = testing::TempDir() + "derovar-written-pair.mpo";
+    write_mpo(path, rows_of(left), rows_of(right));
+    EXPECT_EQ(read_file(path), mpo);
+    EXPECT_EQ(error_text([&] { write_mpo(path, rows_of(left), rows_of(Raster())); }), errors::picture_empty(0, 0));
+    const std::string nowhere = testing::TempDir() + "derovar-no-such-folder/pair.mpo";
+    EXPECT_EQ(error_text([&] { write_mpo(nowhere, rows_of(left), rows_of(right)); }), "Cannot create file " + nowhere);
+    EXPECT_EQ(read_file(path), mpo) << "a failed save leaves the earlier file";
+    std::filesystem::remove(path);
+}
 
 TEST(SideBySide, HalvesAreTheLeftAndRightColumnsWithAnOddMiddleLeftOut) {
     for (const int w : {10, 11}) {

@@ -3,6 +3,7 @@
 #include "core/base/extended_float.h"
 #include "core/base/safe_file.h"
 #include "support/cases.h"
+#include "support/error_text.h"
 #include "support/file_limit.h"
 
 #include <QTemporaryDir>
@@ -264,6 +265,29 @@ TEST(PerspFactorText, BadTextThrowsAndLeavesTheFactor) {
     EXPECT_EQ(persp_factor_value(u), 2.0);
     store_persp_factor_text(u, QStringLiteral(" 1,5 "), QLocale(QLocale::German));
     EXPECT_EQ(persp_factor_value(u), 1.5);
+}
+
+// A NaN or an infinity reaches a profile only from a file: it is refused as the same
+// text typed would be, also when the window stores the field it showed unedited.
+TEST(PerspFactorText, StoredNaNsAndInfinitiesAreRefusedAsTypedOnes) {
+    struct Case {
+        Extended bytes;
+        const char* shown;
+    };
+    for (const Case& c : {Case{ext(0xC000000000000000, 0x7FFF), "NAN"}, Case{ext(0x8000000000000000, 0x7FFF), "INF"},
+                          Case{ext(0x8000000000000000, 0xFFFF), "-INF"}}) {
+        r_user u;
+        u.persp_factor = c.bytes;
+        const std::string refused = "'" + std::string(c.shown) + "' is not a valid floating point value";
+        EXPECT_EQ(error_text([&] { check_persp_factor(u); }), refused);
+        EXPECT_EQ(error_text([&] { store_persp_factor_text(u, persp_factor_text(u, QLocale::c()), QLocale::c()); }),
+                  refused);
+    }
+    for (const Extended finite : {Extended{}, ext(0xFFFFFFFFFFFFFFFF, 0x7FFE), ext(0x1, 0x8000)}) {
+        r_user u;
+        u.persp_factor = finite;
+        EXPECT_EQ(error_text([&] { check_persp_factor(u); }), "no error");
+    }
 }
 
 // ---- users.set ------------------------------------------------------------------

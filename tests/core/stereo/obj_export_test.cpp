@@ -85,7 +85,7 @@ TEST(ObjExport, ImportWithoutFittingGivesBackTheSameFiguresAtTheSamePlaces) {
 }
 
 // A cube of side 2 fitted into the design view: the scale is 113.2 (226.4 rows for
-// 2 units), around (172.5, 141.5), depth +-114; and the same cube typed by hand,
+// 2 units), around (172.5, 141.5), depth +-113 in proportion; and the same cube typed by hand,
 // other names, other row order, each edge drawn in the direction the import gives it.
 TEST(ObjImportRender, FittedCubeRendersAsTheCubeTypedByHand) {
     const char* cube =
@@ -97,9 +97,9 @@ TEST(ObjImportRender, FittedCubeRendersAsTheCubeTypedByHand) {
         line("tl", "TL"),           line("bl", "br"),           line("br", "tr"),
         line("tr", "tl"),           line("tl", "bl"),           line("BL", "BR"),
         line("BR", "TR"),           line("TR", "TL"),           line("TL", "BL"),
-        point("bl", 59, 255, 114),  point("br", 286, 255, 114), point("tr", 286, 28, 114),
-        point("tl", 59, 28, 114),   point("BL", 59, 255, -114), point("BR", 286, 255, -114),
-        point("TR", 286, 28, -114), point("TL", 59, 28, -114),
+        point("bl", 59, 255, 113),  point("br", 286, 255, 113), point("tr", 286, 28, 113),
+        point("tl", 59, 28, 113),   point("BL", 59, 255, -113), point("BR", 286, 255, -113),
+        point("TR", 286, 28, -113), point("TL", 59, 28, -113),
     };
     for (const bool depth_coded : {true, false}) {
         RenderOptions ro;
