@@ -129,14 +129,15 @@ Chunks read_chunks(const std::uint8_t* data, std::size_t size) {
         } else if (is("IEND")) {
             break;
         } else if (is("PLTE")) {
-            if (h.colour == kGrey || h.colour == kGreyAlpha) continue;  // no use in a grey picture
-            if (has_plte || !c.idat.empty()) not_valid("palette chunk out of place");
+            // As libpng: a second palette refuses the file, one after the image
+            // data is passed over, and only a palette picture's must be well formed
+            // (the others' go unused).
+            if (has_plte) not_valid("palette chunk repeated");
+            if (!c.idat.empty()) continue;
             has_plte = true;
-            if (length % 3 != 0 || length > 3 * 256 || length == 0) {
-                if (h.colour == kPalette) not_valid("palette of " + std::to_string(length) + " bytes");
-                continue;  // a suggested palette of a colour picture, unused here
-            }
             if (h.colour != kPalette) continue;
+            if (length % 3 != 0 || length > 3 * 256 || length == 0)
+                not_valid("palette of " + std::to_string(length) + " bytes");
             // A palette longer than the indices reach is cut to what they reach.
             const std::size_t entries = std::min<std::size_t>(length / 3, std::size_t{1} << h.depth);
             for (std::size_t i = 0; i < entries; ++i)

@@ -70,23 +70,14 @@ inline std::uint8_t paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
 // to choose a row's filter.
 inline unsigned magnitude(std::uint8_t v) { return v < 128 ? v : 256u - v; }
 
-// Writes the filter type and the filtered bytes of row `cur` (n bytes, `prev` the
-// row above, zeros above the first row) to `out`: the filter whose residuals have
-// the least sum of magnitudes, the first of equal ones. The loops are written for
-// the compiler to vectorise; bytes left of the row count as 0.
-void filter_row(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, std::uint8_t* out) {
+// The sums of residual magnitudes of bytes [from, to) of row `cur` (from >= bpp)
+// under the five filters, added to `sums`. At most 2^24 bytes, so that the
+// 32-bit partial sums the compiler vectorises cannot overflow.
+void add_sums(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t from, std::size_t to,
+              std::uint64_t (&sums)[5]) {
     constexpr std::size_t bpp = kBytesPerPixel;
-    const std::size_t head = std::min(n, bpp);
-    unsigned none = 0, sub = 0, up = 0, average = 0, paeth_sum = 0;
-    for (std::size_t i = 0; i < head; ++i) {
-        const std::uint8_t x = cur[i], b = prev[i];
-        none += magnitude(x);
-        sub += magnitude(x);
-        up += magnitude(static_cast<std::uint8_t>(x - b));
-        average += magnitude(static_cast<std::uint8_t>(x - (b >> 1)));
-        paeth_sum += magnitude(static_cast<std::uint8_t>(x - b));
-    }
-    for (std::size_t i = bpp; i < n; ++i) {
+    std::uint32_t none = 0, sub = 0, up = 0, average = 0, paeth_sum = 0;
+    for (std::size_t i = from; i < to; ++i) {
         const std::uint8_t x = cur[i], a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
         none += magnitude(x);
         sub += magnitude(static_cast<std::uint8_t>(x - a));
@@ -94,7 +85,31 @@ void filter_row(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n
         average += magnitude(static_cast<std::uint8_t>(x - ((a + b) >> 1)));
         paeth_sum += magnitude(static_cast<std::uint8_t>(x - paeth(a, b, c)));
     }
-    const unsigned sums[5] = {none, sub, up, average, paeth_sum};
+    sums[0] += none;
+    sums[1] += sub;
+    sums[2] += up;
+    sums[3] += average;
+    sums[4] += paeth_sum;
+}
+
+// Writes the filter type and the filtered bytes of row `cur` (n bytes, `prev` the
+// row above, zeros above the first row) to `out`: the filter whose residuals have
+// the least sum of magnitudes, the first of equal ones. The loops are written for
+// the compiler to vectorise; bytes left of the row count as 0.
+void filter_row(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n, std::uint8_t* out) {
+    constexpr std::size_t bpp = kBytesPerPixel;
+    const std::size_t head = std::min(n, bpp);
+    std::uint64_t sums[5] = {0, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < head; ++i) {
+        const std::uint8_t x = cur[i], b = prev[i];
+        sums[0] += magnitude(x);
+        sums[1] += magnitude(x);
+        sums[2] += magnitude(static_cast<std::uint8_t>(x - b));
+        sums[3] += magnitude(static_cast<std::uint8_t>(x - (b >> 1)));
+        sums[4] += magnitude(static_cast<std::uint8_t>(x - b));
+    }
+    constexpr std::size_t kChunk = std::size_t{1} << 24;
+    for (std::size_t from = bpp; from < n; from += kChunk) add_sums(cur, prev, from, std::min(n, from + kChunk), sums);
     const int best = static_cast<int>(std::min_element(std::begin(sums), std::end(sums)) - std::begin(sums));
     out[0] = static_cast<std::uint8_t>(best);
     std::uint8_t* o = out + 1;

@@ -386,6 +386,49 @@ const DamagedCase kDamaged[] = {
          c.insert(c.begin() + 2, Chunk{"tEXt", {'a', 0, 'b'}});
          return file_of(c);
      }},
+    {"palette_after_image_data",
+     [] {
+         std::vector<Chunk> c = chunks_of(support::make_png(base_spec()));
+         c.insert(c.end() - 1, Chunk{"PLTE", {1, 2, 3}});
+         return file_of(c);
+     }},
+    {"grey_transparency_after_image_data",
+     [] {
+         PngSpec s = spec(9, 4, 8, 0);
+         support::fill_random(s, 3);
+         std::vector<Chunk> c = chunks_of(support::make_png(s));
+         c.insert(c.end() - 1, Chunk{"tRNS", {0, static_cast<std::uint8_t>(s.samples[0])}});
+         return file_of(c);
+     }},
+    {"colour_picture_palette_twice",
+     [] {
+         std::vector<Chunk> c = chunks_of(support::make_png(base_spec()));
+         c.insert(c.begin() + 1, 2, Chunk{"PLTE", {1, 2, 3}});
+         return file_of(c);
+     }},
+    {"colour_picture_palette_malformed",
+     [] {
+         std::vector<Chunk> c = chunks_of(support::make_png(base_spec()));
+         c.insert(c.begin() + 1, Chunk{"PLTE", {1, 2, 3, 4}});
+         return file_of(c);
+     }},
+    {"grey_picture_palette_twice",
+     [] {
+         PngSpec s = spec(9, 4, 8, 0);
+         support::fill_random(s, 3);
+         std::vector<Chunk> c = chunks_of(support::make_png(s));
+         c.insert(c.begin() + 1, 2, Chunk{"PLTE", {1, 2, 3}});
+         return file_of(c);
+     }},
+    {"palette_twice",
+     [] {
+         PngSpec s = spec(9, 4, 2, 3);
+         support::fill_random(s, 3);
+         s.plte.assign(3 * 4, 0x40);
+         std::vector<Chunk> c = chunks_of(support::make_png(s));
+         c.insert(c.begin() + 2, c[1]);
+         return file_of(c);
+     }},
     {"palette_missing",
      [] {
          PngSpec s = spec(9, 4, 8, 3);
