@@ -16,6 +16,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -71,7 +72,7 @@ protected:
 TForm1::TForm1(AppModel& model, Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), model_(model), dialogs_(dialogs) {
     setObjectName(QStringLiteral("TForm1"));
-    setWindowTitle(QStringLiteral("Derovar 2.01"));
+    setWindowTitle(QStringLiteral("Derovar 2.01[*]"));
     build_menus();
     build_controls();
     connect_handlers();
@@ -331,6 +332,18 @@ void TForm1::set_side_windows(Tmen* about, Tob* table, Tf_monitor* monitor, Tfm_
     ob = table;
     f_monitor = monitor;
     fm_set = settings;
+    if (ob != nullptr) {
+        connect(ob, &Tob::scene_state_changed, this, &TForm1::show_scene_state);
+        show_scene_state();
+    }
+}
+
+void TForm1::show_scene_state() {
+    QString name = QFileInfo(ob->scene_file()).fileName();
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));  // shown as it is, not as the mark
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Derovar 2.01[*]")
+                                  : QStringLiteral("Derovar 2.01 — %1[*]").arg(name));
+    setWindowModified(ob->rows_changed());
 }
 
 void TForm1::set_status(int panel, const QString& text) {
@@ -390,18 +403,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QCoreApplication::quit();
 }
 
-bool TForm1::may_close() {
-    if (ob == nullptr || !ob->rows_changed()) return true;
-    switch (dialogs_.ask_yes_no_cancel(this, QStringLiteral("строки таблицы «объекты» не сохранены. сохранить их?"),
-                                       QStringLiteral("выход"))) {
-    case Dialogs::Answer::No: return true;
-    case Dialogs::Answer::Cancel: return false;
-    case Dialogs::Answer::Yes: break;
-    }
-    // A cancelled save dialog or a failed save keeps the program open with the rows.
-    run_command(ob, dialogs_, [this] { ob->save1Click(); });
-    return !ob->rows_changed();
-}
+bool TForm1::may_close() { return ob == nullptr || ob->may_replace_rows(this, QStringLiteral("выход")); }
 
 void TForm1::FormClose() {
     ViewState& v = model_.view;

@@ -175,6 +175,8 @@ private:
     // without a word otherwise, so it asks to save them first (Yes saves through the
     // table's own save command, No ends, Cancel stays).
     bool may_close();
+    // The title: the scene's file name, and the mark of rows not saved.
+    void show_scene_state();
     // Gathers wheel deltas into whole notches of 120, one handler call per notch.
     void wheel_turned(int delta, QPoint global_pos);
     // The viewer over the anaglyph view, for the 3D cursor; none without a profile.
