@@ -73,6 +73,7 @@ TForm1::TForm1(AppModel& model, Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), model_(model), dialogs_(dialogs) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QStringLiteral("Derovar 2.01[*]"));
+    setAcceptDrops(true);
     build_menus();
     build_controls();
     connect_handlers();
@@ -87,27 +88,36 @@ TForm1::TForm1(AppModel& model, Dialogs& dialogs, QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::build_menus() {
-    QMenu* file = add_menu(menuBar(), "file1", QStringLiteral("file"));
-    N3 = add_item(file, "N3", QStringLiteral("загрузить стереопару"));
-    sbs1 = add_item(file, "sbs1", QStringLiteral("загрузить стереопару из одного файла"));
-    save1 = add_item(file, "save1", QStringLiteral("сохранить стереопару"));
-    N5 = add_item(file, "N5", QStringLiteral("загрузить анаглиф"));
-    savepicture1 = add_item(file, "savepicture1", QStringLiteral("сохранить анаглиф"));
-    N2 = add_item(file, "N2", QStringLiteral("сохранить плоское изображение"));
-    exit1 = add_item(file, "exit1", QStringLiteral("exit"));
+    QMenu* file = add_menu(menuBar(), "file1", QStringLiteral("&file"));
+    N3 = add_item(file, "N3", QStringLiteral("&загрузить стереопару"));
+    sbs1 = add_item(file, "sbs1", QStringLiteral("загрузить стереопару из &одного файла"));
+    recentpairs1 = add_menu(file, "recentpairs1", QStringLiteral("не&давние стереопары"));
+    save1 = add_item(file, "save1", QStringLiteral("&сохранить стереопару"));
+    N5 = add_item(file, "N5", QStringLiteral("загрузить &анаглиф"));
+    savepicture1 = add_item(file, "savepicture1", QStringLiteral("сохранить анагл&иф"));
+    N2 = add_item(file, "N2", QStringLiteral("сохранить &плоское изображение"));
+    savedepth1 = add_item(file, "savedepth1", QStringLiteral("сохранить карту &глубины"));
+    exit1 = add_item(file, "exit1", QStringLiteral("e&xit"));
 
-    QMenu* view = add_menu(menuBar(), "view1", QStringLiteral("view"));
-    settings1 = add_item(view, "settings1", QStringLiteral("settings"));
-    objects1 = add_item(view, "objects1", QStringLiteral("objects"));
+    QMenu* view = add_menu(menuBar(), "view1", QStringLiteral("&view"));
+    settings1 = add_item(view, "settings1", QStringLiteral("&settings"));
+    objects1 = add_item(view, "objects1", QStringLiteral("&objects"));
 
-    QMenu* events = add_menu(menuBar(), "events1", QStringLiteral("events"));
-    make1 = add_item(events, "make1", QStringLiteral("make"));
+    QMenu* events = add_menu(menuBar(), "events1", QStringLiteral("&events"));
+    make1 = add_item(events, "make1", QStringLiteral("&make"));
 
     build_glasses_menu();
 
-    QMenu* help = add_menu(menuBar(), "help1", QStringLiteral("help"));
-    about1 = add_item(help, "about1", QStringLiteral("about"));
-    help2 = add_item(help, "help2", QStringLiteral("help"));
+    QMenu* help = add_menu(menuBar(), "help1", QStringLiteral("&help"));
+    about1 = add_item(help, "about1", QStringLiteral("&about"));
+    help2 = add_item(help, "help2", QStringLiteral("&help"));
+
+    // The program's keys, from every one of its windows.
+    exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    make1->setShortcut(QKeySequence(Qt::Key_F5));
+    help2->setShortcut(QKeySequence(Qt::Key_F1));
+    for (QAction* a : {exit1, make1, help2}) a->setShortcutContext(Qt::ApplicationShortcut);
+    build_recent_pairs();
 }
 
 void TForm1::build_controls() {
@@ -300,6 +310,7 @@ void TForm1::connect_handlers() {
     on_command(N5, &QAction::triggered, this, dialogs_, &TForm1::N5Click);
     on_command(savepicture1, &QAction::triggered, this, dialogs_, &TForm1::savepicture1Click);
     on_command(N2, &QAction::triggered, this, dialogs_, &TForm1::N2Click);
+    on_command(savedepth1, &QAction::triggered, this, dialogs_, &TForm1::savedepth1Click);
     on_command(exit1, &QAction::triggered, this, dialogs_, &TForm1::exit1Click);
     on_command(settings1, &QAction::triggered, this, dialogs_, &TForm1::settings1Click);
     on_command(Button2, &QPushButton::clicked, this, dialogs_, &TForm1::settings1Click);

@@ -16,7 +16,8 @@ public:
     static constexpr int kKept = 8;
 
     // `settings_file` as open_settings() takes it; `kind` names the list ("scenes").
-    RecentFiles(QString settings_file, QString kind) : settings_file_(std::move(settings_file)), kind_(std::move(kind)) {}
+    RecentFiles(QString settings_file, QString kind)
+        : settings_file_(std::move(settings_file)), kind_(std::move(kind)) {}
 
     [[nodiscard]] QStringList entries() const;
     // Puts `entry` first, once, and forgets the oldest beyond kKept.
