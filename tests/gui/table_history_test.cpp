@@ -25,7 +25,8 @@ using support::PrintTo;
 
 // Two named points and a line between them, as a file would hold them.
 a_pole_s two_points_and_a_line() {
-    a_pole_s scene = {support::point(QStringLiteral("P1"), 40, 60, -100), support::point(QStringLiteral("P2"), 300, 60, -100),
+    a_pole_s scene = {support::point(QStringLiteral("P1"), 40, 60, -100),
+                      support::point(QStringLiteral("P2"), 300, 60, -100),
                       support::line(QStringLiteral("P1"), QStringLiteral("P2"), 3)};
     for (std::size_t i = 0; i < scene.size(); ++i) scene[i].time = 45356.5 + static_cast<double>(i);
     return scene;
@@ -133,34 +134,34 @@ TEST_P(EveryChange, IsUndoneAndRedoneByTheEditMenuAndItsKeys) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EveryChange,
-    testing::Values(
-        ChangeCase{"typed_cell", [](TableEditor&, Tob& ob, ScriptedDialogs&) { ob.set_cell(3, 2, "12"); }},
-        ChangeCase{"cell_typed_into_the_grid",
-                   [](TableEditor&, Tob& ob, ScriptedDialogs&) {
-                       ob.sg->model()->setData(ob.sg->model()->index(0, 1), QStringLiteral("-5"));
-                   }},
-        ChangeCase{"next_row", [](TableEditor&, Tob& ob, ScriptedDialogs&) { ob.b_a_row->click(); }},
-        ChangeCase{"delete_last_row", [](TableEditor&, Tob& ob, ScriptedDialogs&) { ob.b_d_row->click(); }},
-        ChangeCase{"delete_all",
-                   [](TableEditor&, Tob& ob, ScriptedDialogs& d) {
-                       d.yes_no_cancel_answers.push_back(Dialogs::Answer::No);
-                       ob.deleteall1->trigger();
-                   }},
-        ChangeCase{"row_dragged_to_the_top",
-                   [](TableEditor&, Tob& ob, ScriptedDialogs&) { ob.sg->verticalHeader()->moveSection(1, 0); }},
-        ChangeCase{"load",
-                   [](TableEditor& t, Tob& ob, ScriptedDialogs& d) {
-                       d.yes_no_cancel_answers.push_back(Dialogs::Answer::No);
-                       d.file_answers.push_back(static_cast<EveryChange&>(t).scene_file("scene.obj_i"));
-                       ob.load1->trigger();
-                   }},
-        ChangeCase{"import",
-                   [](TableEditor& t, Tob& ob, ScriptedDialogs& d) {
-                       d.yes_no_cancel_answers.push_back(Dialogs::Answer::No);
-                       d.file_answers.push_back(static_cast<EveryChange&>(t).model_file("model.obj"));
-                       ob.importobj1->trigger();
-                   }},
-        ChangeCase{"refresh", [](TableEditor&, Tob& ob, ScriptedDialogs&) { ob.refresh1->trigger(); }}),
+    testing::Values(ChangeCase{"typed_cell", [](TableEditor&, Tob& ob, ScriptedDialogs&) { ob.set_cell(3, 2, "12"); }},
+                    ChangeCase{"cell_typed_into_the_grid",
+                               [](TableEditor&, Tob& ob, ScriptedDialogs&) {
+                                   ob.sg->model()->setData(ob.sg->model()->index(0, 1), QStringLiteral("-5"));
+                               }},
+                    ChangeCase{"next_row", [](TableEditor&, Tob& ob, ScriptedDialogs&) { ob.b_a_row->click(); }},
+                    ChangeCase{"delete_last_row", [](TableEditor&, Tob& ob, ScriptedDialogs&) { ob.b_d_row->click(); }},
+                    ChangeCase{"delete_all",
+                               [](TableEditor&, Tob& ob, ScriptedDialogs& d) {
+                                   d.yes_no_cancel_answers.push_back(Dialogs::Answer::No);
+                                   ob.deleteall1->trigger();
+                               }},
+                    ChangeCase{
+                        "row_dragged_to_the_top",
+                        [](TableEditor&, Tob& ob, ScriptedDialogs&) { ob.sg->verticalHeader()->moveSection(1, 0); }},
+                    ChangeCase{"load",
+                               [](TableEditor& t, Tob& ob, ScriptedDialogs& d) {
+                                   d.yes_no_cancel_answers.push_back(Dialogs::Answer::No);
+                                   d.file_answers.push_back(static_cast<EveryChange&>(t).scene_file("scene.obj_i"));
+                                   ob.load1->trigger();
+                               }},
+                    ChangeCase{"import",
+                               [](TableEditor& t, Tob& ob, ScriptedDialogs& d) {
+                                   d.yes_no_cancel_answers.push_back(Dialogs::Answer::No);
+                                   d.file_answers.push_back(static_cast<EveryChange&>(t).model_file("model.obj"));
+                                   ob.importobj1->trigger();
+                               }},
+                    ChangeCase{"refresh", [](TableEditor&, Tob& ob, ScriptedDialogs&) { ob.refresh1->trigger(); }}),
     support::case_name);
 
 TEST_F(TableEditor, AnUndoneLoadComesBackAsTheRowsBeforeItWithTheirFileAndMark) {
@@ -239,19 +240,16 @@ TEST_P(ReplacingRows, AsksWhetherToSaveTypedRowsFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReplacingRows,
-    testing::Values(ReplaceCase{"load_yes_saves_then_loads", "load1", Dialogs::Answer::Yes, "typed.obj_i", true, true},
-                    ReplaceCase{"load_yes_with_the_save_cancelled_keeps_the_rows", "load1", Dialogs::Answer::Yes,
-                                std::nullopt, false, false},
-                    ReplaceCase{"load_no_loads_without_saving", "load1", Dialogs::Answer::No, {}, true, false},
-                    ReplaceCase{"load_cancel_keeps_the_rows", "load1", Dialogs::Answer::Cancel, {}, false, false},
-                    ReplaceCase{"import_yes_saves_then_imports", "importobj1", Dialogs::Answer::Yes, "typed.obj_i",
-                                true, true},
-                    ReplaceCase{"import_cancel_keeps_the_rows", "importobj1", Dialogs::Answer::Cancel, {}, false,
-                                false},
-                    ReplaceCase{"delete_all_yes_saves_then_deletes", "deleteall1", Dialogs::Answer::Yes, "typed.obj_i",
-                                true, true},
-                    ReplaceCase{"delete_all_cancel_keeps_the_rows", "deleteall1", Dialogs::Answer::Cancel, {}, false,
-                                false}),
+    testing::Values(
+        ReplaceCase{"load_yes_saves_then_loads", "load1", Dialogs::Answer::Yes, "typed.obj_i", true, true},
+        ReplaceCase{"load_yes_with_the_save_cancelled_keeps_the_rows", "load1", Dialogs::Answer::Yes, std::nullopt,
+                    false, false},
+        ReplaceCase{"load_no_loads_without_saving", "load1", Dialogs::Answer::No, {}, true, false},
+        ReplaceCase{"load_cancel_keeps_the_rows", "load1", Dialogs::Answer::Cancel, {}, false, false},
+        ReplaceCase{"import_yes_saves_then_imports", "importobj1", Dialogs::Answer::Yes, "typed.obj_i", true, true},
+        ReplaceCase{"import_cancel_keeps_the_rows", "importobj1", Dialogs::Answer::Cancel, {}, false, false},
+        ReplaceCase{"delete_all_yes_saves_then_deletes", "deleteall1", Dialogs::Answer::Yes, "typed.obj_i", true, true},
+        ReplaceCase{"delete_all_cancel_keeps_the_rows", "deleteall1", Dialogs::Answer::Cancel, {}, false, false}),
     support::case_name);
 
 // --- Titles, drops and recent files -------------------------------------------------
@@ -308,7 +306,8 @@ TEST_F(TableEditor, TheFileMenusOfferTheScenesModelsAndPairsUsedLately) {
     action("importobj1")->trigger();
     // A pair dropped on the main window: the left picture first by name.
     dialogs.yes_no_answers.push_back(true);  // "реальный размер?"
-    ASSERT_TRUE(drop(form(), {dir.filePath(QStringLiteral("b-right.bmp")), dir.filePath(QStringLiteral("a-left.bmp"))}));
+    ASSERT_TRUE(
+        drop(form(), {dir.filePath(QStringLiteral("b-right.bmp")), dir.filePath(QStringLiteral("a-left.bmp"))}));
     EXPECT_EQ(form().I_l->picture(), left);
     EXPECT_EQ(form().I_r->picture(), right);
 
@@ -323,10 +322,11 @@ TEST_F(TableEditor, TheFileMenusOfferTheScenesModelsAndPairsUsedLately) {
         return texts;
     };
     EXPECT_EQ(entries(ob().recentscenes1), QStringList{QStringLiteral("1 ") + scene});
-    EXPECT_EQ(entries(ob().recentmodels1), QStringList{QStringLiteral("1 ") + dir.filePath(QStringLiteral("recent.obj"))});
-    EXPECT_EQ(entries(form().recentpairs1),
-              QStringList{QStringLiteral("1 %1 + %2")
-                              .arg(dir.filePath(QStringLiteral("a-left.bmp")), dir.filePath(QStringLiteral("b-right.bmp")))});
+    EXPECT_EQ(entries(ob().recentmodels1),
+              QStringList{QStringLiteral("1 ") + dir.filePath(QStringLiteral("recent.obj"))});
+    EXPECT_EQ(entries(form().recentpairs1), QStringList{QStringLiteral("1 %1 + %2")
+                                                            .arg(dir.filePath(QStringLiteral("a-left.bmp")),
+                                                                 dir.filePath(QStringLiteral("b-right.bmp")))});
 
     dialogs.yes_no_cancel_answers.push_back(Dialogs::Answer::No);
     ob().recentmodels1->actions()[0]->trigger();
