@@ -91,12 +91,12 @@ void TForm1::build_menus() {
     QMenu* file = add_menu(menuBar(), "file1", QStringLiteral("&file"));
     N3 = add_item(file, "N3", QStringLiteral("&загрузить стереопару"));
     sbs1 = add_item(file, "sbs1", QStringLiteral("загрузить стереопару из &одного файла"));
-    recentpairs1 = add_menu(file, "recentpairs1", QStringLiteral("не&давние стереопары"));
     save1 = add_item(file, "save1", QStringLiteral("&сохранить стереопару"));
     N5 = add_item(file, "N5", QStringLiteral("загрузить &анаглиф"));
     savepicture1 = add_item(file, "savepicture1", QStringLiteral("сохранить анагл&иф"));
     N2 = add_item(file, "N2", QStringLiteral("сохранить &плоское изображение"));
     savedepth1 = add_item(file, "savedepth1", QStringLiteral("сохранить карту &глубины"));
+    recentpairs1 = add_menu(file, "recentpairs1", QStringLiteral("не&давние стереопары"));
     exit1 = add_item(file, "exit1", QStringLiteral("e&xit"));
 
     QMenu* view = add_menu(menuBar(), "view1", QStringLiteral("&view"));
