@@ -62,14 +62,15 @@ void TableRows::swap_rows(int first_data_row, int count, std::vector<TableRow>& 
     const int first = std::clamp(first_data_row - 1, 0, rows());
     count = std::clamp(count, 0, rows() - first);
     const auto at = rows_.begin() + first;
-    if (first == 0 && count == rows()) {
-        // The whole table, as a load replaces it: no row is copied.
+    const auto n = static_cast<int>(other.size());
+    if (first == 0 && count == rows() && n != count) {
+        // The whole table for one of another length, as a load replaces it: no row is
+        // copied. (Rows replaced by as many keep the view's place and open editor.)
         beginResetModel();
         rows_.swap(other);
         endResetModel();
         return;
     }
-    const auto n = static_cast<int>(other.size());
     if (n == count) {
         std::swap_ranges(at, at + count, other.begin());
         if (count > 0) {

@@ -411,4 +411,23 @@ TEST_F(TableEditor, TheDepthMapOfTheLastRenderIsSavedAsItsCodes) {
     EXPECT_TRUE(dialogs.errors().empty());
 }
 
+TEST_F(TableEditor, TypingGoesOnCellByCellInATableOfOneRow) {
+    start();
+    ASSERT_EQ(ob().row_count(), 2);
+    QApplication::setActiveWindow(&ob());
+    ob().sg->setFocus();
+    ob().sg->setCurrentIndex(ob().sg->model()->index(0, 0));
+    for (const QChar ch : QStringLiteral("0\t40\t60\t")) {
+        QWidget* into = QApplication::focusWidget();
+        ASSERT_NE(into, nullptr);
+        if (ch == u'\t')
+            QTest::keyClick(into, Qt::Key_Tab);
+        else
+            QTest::keyClicks(into, QString(ch));
+    }
+    EXPECT_EQ(ob().cell(1, 1), QStringLiteral("0"));
+    EXPECT_EQ(ob().cell(2, 1), QStringLiteral("40"));
+    EXPECT_EQ(ob().cell(3, 1), QStringLiteral("60"));
+}
+
 }  // namespace
