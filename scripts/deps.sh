@@ -19,6 +19,7 @@ packages=(
   python3
   libjpeg62-turbo-dev  # JPEG files are read and written through libjpeg-turbo
   python3-pil libimage-exiftool-perl  # the tests read written MPO files back with Pillow and exiftool
+  acl  # setfacl: the tests check that a replaced file keeps its access control list
 )
 
 # Groups that only some scripts ask for.
