@@ -18,20 +18,10 @@ namespace derovar::cli {
 
 namespace {
 
-QtMessageHandler qt_own_handler = nullptr;
-
-// Qt's notes about the platform (no runtime folder, a font fallback) would land
-// between the tool's own lines on stderr, where an error is one line; only what
-// Qt itself calls critical gets through.
-void pass_critical_only(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if ((type == QtCriticalMsg || type == QtFatalMsg) && qt_own_handler != nullptr) qt_own_handler(type, context, text);
-}
-
 // Labels need the platform's fonts; no window is ever shown.
 void ensure_font_system() {
     if (QGuiApplication::instance() != nullptr) return;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qt_own_handler = qInstallMessageHandler(&pass_critical_only);
     static int argc = 1;
     static char name[] = "derovar-cli";
     static char* argv[] = {name, nullptr};
