@@ -10,14 +10,17 @@ namespace derovar::cli {
 
 namespace {
 
-void run_split(const ParsedArgs& args, std::ostream&) {
+void run_split(const ParsedArgs& args, std::ostream& out) {
     const WornGlasses glasses = glasses_from(args);
+    std::vector<NamedOutput> outputs{{"--left", args.value("left")}, {"--right", args.value("right")}};
+    if (args.has("output")) outputs.push_back({"-o", args.value("output")});
+    refuse_inputs_as_outputs(outputs, {args.positional[0]});
     const Raster anaglyph = read_picture_file(args.positional[0]);
     const Raster left = split_eye(anaglyph, Eye::Left, glasses);
     const Raster right = split_eye(anaglyph, Eye::Right, glasses);
-    write_picture_file(args.value("left"), left);
-    write_picture_file(args.value("right"), right);
-    if (args.has("output")) write_picture_file(args.value("output"), recompose(left, right, 0, 0, glasses));
+    write_picture_file(args.value("left"), left, out);
+    write_picture_file(args.value("right"), right, out);
+    if (args.has("output")) write_picture_file(args.value("output"), recompose(left, right, 0, 0, glasses), out);
 }
 
 }  // namespace
@@ -26,11 +29,11 @@ Command split_command() {
     std::vector<OptionSpec> options{
         {.name = "left",
          .value_name = "L",
-         .help = "the left eye's grey picture to write (format by extension, BMP otherwise)",
+         .help = "the left eye's grey picture to write (format by extension, BMP otherwise; - for standard output)",
          .required = true},
         {.name = "right",
          .value_name = "R",
-         .help = "the right eye's grey picture to write (format by extension, BMP otherwise)",
+         .help = "the right eye's grey picture to write (format by extension, BMP otherwise; - for standard output)",
          .required = true},
         {.name = "output",
          .value_name = "RECOMPOSED",
