@@ -327,6 +327,7 @@ void Tob::FormCreate() {
     stamp_now(1);
     const QString default_file = model_.data_file(QStringLiteral("default.obj_i"));
     if (QFileInfo(default_file).isFile()) {
+        model_.file_stamps.read(default_file);
         on_file(default_file, [&] { load_objects(model_.objects, native_path(default_file)); });
         refresh1Click();
     }
@@ -407,8 +408,10 @@ void Tob::save1Click() {
     const auto name = dialogs_.save_file(this, {QString(), model_.data_dir, kFilter, last_save_name_});
     if (!name) return;
     last_save_name_ = *name;
+    if (!model_.file_stamps.may_replace(this, dialogs_, *name)) return;
     make1Click();
     on_file(*name, [&] { save_objects(model_.objects, native_path(*name)); });
+    model_.file_stamps.read(*name);
     mark_unchanged();
 }
 
@@ -420,6 +423,7 @@ void Tob::load1Click() {
         dialogs_.message(this, QStringLiteral("такого файла нет"), QStringLiteral("внимание"), Dialogs::Icon::Warning);
         return;
     }
+    model_.file_stamps.read(*name);
     on_file(*name, [&] { load_objects(model_.objects, native_path(*name)); });
     refresh1Click();
     mark_unchanged();
