@@ -82,7 +82,7 @@ void run_render(const ParsedArgs& args, std::ostream&) {
         const std::string& path = outputs[i].path;
         files.push_back(on_file(path, [&] { return PendingFile(path, encode_bmp24(*pictures[i])); }));
         // Written out: the picture is not needed any more.
-        pictures[i]->clear();
+        *pictures[i] = Raster();
     }
     std::size_t failed = 0;
     try {

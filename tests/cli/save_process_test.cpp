@@ -61,9 +61,12 @@ protected:
         ::unlink(path("expected.obj").c_str());
     }
 
-    std::string path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string path(const std::string& name) const {
+        return dir_.filePath(QString::fromStdString(name)).toStdString();
+    }
     QStringList files() const {
-        return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::AllDirs | QDir::NoDotAndDotDot);
+        return QDir(dir_.path())
+            .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::AllDirs | QDir::NoDotAndDotDot);
     }
 
     // Starts derovar-cli with `args`, every signal at its default action as a shell
@@ -177,7 +180,8 @@ TEST_F(SaveProcess, AFileOfSeveralNamesStaysOneFile) {
     ASSERT_EQ(::link(path("a.obj").c_str(), path("b.obj").c_str()), 0);
     const Ended e = run({"export", path("s.obj_i"), "-o", path("b.obj")});
     EXPECT_EQ(e.status, 0) << e.err;
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     ASSERT_EQ(::stat(path("a.obj").c_str(), &a), 0);
     ASSERT_EQ(::stat(path("b.obj").c_str(), &b), 0);
     EXPECT_EQ(a.st_ino, b.st_ino);
@@ -237,8 +241,8 @@ TEST_F(SaveProcess, AnInputIsNeverItsOwnOutput) {
     }
     // A render whose scene is one of the five pictures it writes.
     ASSERT_EQ(::rename(path("s.obj_i").c_str(), path("left.bmp").c_str()), 0);
-    const Ended e = run({"render", path("left.bmp"), "--out", dir_.path().toStdString(), "--eye", "6", "--screen",
-                         "60", "--ppcm", "38", "--size", "20x20"});
+    const Ended e = run({"render", path("left.bmp"), "--out", dir_.path().toStdString(), "--eye", "6", "--screen", "60",
+                         "--ppcm", "38", "--size", "20x20"});
     EXPECT_EQ(e.status, 2);
     EXPECT_EQ(e.err, "derovar-cli render: --out " + path("left.bmp") + " is the input " + path("left.bmp") +
                          ", which the output would replace; choose another name\n");
@@ -371,7 +375,7 @@ TEST_F(SaveProcess, BrokenPicturesAndProfilesFailWithOneLine) {
     } cases[] = {
         {"cut.png", cut(png, png.size() / 2)},         {"crc.png", changed(png, 20)},
         {"data.png", changed(png, png.size() / 2)},    {"cut.jpg", cut(jpeg, jpeg.size() / 2)},
-        {"data.jpg", marker(jpeg, jpeg.size() / 2)},  {"header.jpg", changed(jpeg, 3)},
+        {"data.jpg", marker(jpeg, jpeg.size() / 2)},   {"header.jpg", changed(jpeg, 3)},
         {"second.mpo", marker(mpo, mpo.size() - 200)}, {"cut.mpo", cut(mpo, mpo.size() * 3 / 4)},
     };
     for (const auto& c : cases) {

@@ -52,9 +52,10 @@ TEST_F(ChangedFiles, ASaveAsksBeforeItReplacesAFileChangedSinceItWasRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const QString question = QString::fromStdString(path(c.file)) +
-                                 QStringLiteral(" изменён на диске после того, как программа его прочитала. "
-                                                "Заменить его?");
+        const QString question =
+            QString::fromStdString(path(c.file)) + QStringLiteral(
+                                                       " изменён на диске после того, как программа его прочитала. "
+                                                       "Заменить его?");
         // As it was read: saved without a question.
         dialogs.shown.clear();
         c.save();
