@@ -13,7 +13,8 @@ packages=(
   # Qt's TIFF and WebP readers and writers: saves take these formats by extension.
   qt6-image-formats-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation
+  # The fonts of a minimal installation; the window tests run again with these alone.
+  fonts-liberation fonts-urw-base35
   clang clang-format libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils
   python3

@@ -337,7 +337,9 @@ TEST_F(SaveProcess, AComposedPictureBeyondThePictureLimitIsRefusedBeforeItIsMade
 TEST_F(SaveProcess, ARenderOnAFullDiskLeavesTheEarlierFivePicturesWhole) {
     // A file system of 1 MiB holds one set of five 200 x 200 pictures (120 KB each)
     // and not two: the second render fails on the way and the first set stays.
-    // unshare gives the test a mount of its own, as root or not.
+    // unshare gives the test a mount of its own: root needs only a mount namespace
+    // (a user namespace cannot be made inside a chroot, as on a build root), anyone
+    // else a user namespace too.
     const std::string mnt = path("disk"), saved = path("saved");
     ASSERT_EQ(::mkdir(mnt.c_str(), 0755), 0);
     const std::string render = std::string(DEROVAR_CLI_BINARY) + " render " + path("s.obj_i") + " --out " + mnt +
@@ -347,7 +349,8 @@ TEST_F(SaveProcess, ARenderOnAFullDiskLeavesTheEarlierFivePicturesWhole) {
                                render + " --background black 2> " + path("second.txt") + "; echo $? > " +
                                path("status.txt") + "; ls -A " + mnt + " > " + path("left.txt") + "; for f in " +
                                saved + "/*; do cmp $f " + mnt + "/$(basename $f) || exit 13; done";
-    const int status = std::system(("unshare -rm sh -c '" + script + "'").c_str());
+    const std::string unshare = ::geteuid() == 0 ? "unshare -m" : "unshare -rm";
+    const int status = std::system((unshare + " sh -c '" + script + "'").c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no mount, 11: first render failed, 13: a picture changed";
     EXPECT_EQ(text_of(path("status.txt")), "1\n");
