@@ -19,6 +19,9 @@ packages=(
   python3
   libjpeg62-turbo-dev  # JPEG files are read and written through libjpeg-turbo
   python3-pil libimage-exiftool-perl  # the tests read written MPO files back with Pillow and exiftool
+  # Photographs: feature matching, robust fits and stereo matching (core/photo only);
+  # the contrib modules bring ximgproc's edge-aware disparity filter.
+  libopencv-dev libopencv-contrib-dev
 )
 
 # Groups that only some scripts ask for.

@@ -1,0 +1,163 @@
+// The peers that the photograph layer is measured against, side by side with it.
+//
+//   photo_peers compare DATA        both comparison tables on the benchmark pairs
+//                                   in DATA (tests/data/stereo); compare-alignment
+//                                   and compare-disparity make one each
+//   photo_peers ecc LEFT RIGHT OUT  ECC alignment of the right picture onto the
+//                                   left one, the aligned right picture to OUT
+//   photo_peers sgbm LEFT RIGHT OUT.pfm   OpenCV's stereo_match sample's SGBM
+//
+// The last two are what hyperfine times against derovar-cli align and disparity.
+
+#include "core/files/picture_file.h"
+#include "core/photo/alignment.h"
+#include "core/photo/disparity.h"
+#include "support/stereo_eval.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace derovar;
+using namespace derovar::stereo_eval;
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+void compare_alignment(const std::string& data) {
+    const std::vector<Misalignment> cases{
+        {30, 0, 1}, {0, 3, 1}, {0, 0, 1.04}, {-12, 1.5, 0.98}, {20, -2, 1.03}, {30, 3, 1.04}, {-30, -3, 0.96},
+    };
+    std::printf(
+        "Alignment: true RMS row difference (px) after alignment, over the non-occluded pixels of known "
+        "disparity\n\n");
+    std::printf(
+        "| pair | misalignment (rows, degrees, scale) | before | ours | ours: residual printed | ECC affine "
+        "| ECC homography |\n|---|---|---:|---:|---:|---:|---:|\n");
+    for (const char* name : {"tsukuba", "teddy"}) {
+        const BenchmarkPair p = benchmark_pair(data, name);
+        for (const Misalignment& m : cases) {
+            const Affine mis = misalignment_map(m, p.right.width(), p.right.height());
+            const Raster right = warped(p.right, mis);
+            const double before = true_row_residual(p, mis, AlignedMaps{});
+            std::string ours = "refused", printed = "-";
+            try {
+                const PairAlignment a = find_alignment(p.left, right);
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%.3f", true_row_residual(p, mis, {a.left, a.right}));
+                ours = buf;
+                std::snprintf(buf, sizeof buf, "%.3f", a.residual);
+                printed = buf;
+            } catch (const std::exception& e) {
+                ours = std::string("refused: ") + e.what();
+            }
+            std::string ecc[2];
+            const int motions[2] = {cv::MOTION_AFFINE, cv::MOTION_HOMOGRAPHY};
+            for (int i = 0; i < 2; ++i) {
+                try {
+                    if (motions[i] == cv::MOTION_HOMOGRAPHY) {
+                        // The homography's rows, followed point by point.
+                        cv::Mat gl, gr;
+                        cv::cvtColor(bgr_of(p.left), gl, cv::COLOR_BGR2GRAY);
+                        cv::cvtColor(bgr_of(right), gr, cv::COLOR_BGR2GRAY);
+                        cv::Mat warp = cv::Mat::eye(3, 3, CV_32F);
+                        cv::findTransformECC(
+                            gl, gr, warp, cv::MOTION_HOMOGRAPHY,
+                            cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 200, 1e-6), cv::noArray(),
+                            5);
+                        const cv::Mat inv = warp.inv();
+                        double sum = 0;
+                        long long n = 0;
+                        for (int y = 0; y < p.truth.height; ++y)
+                            for (int x = 0; x < p.truth.width; ++x) {
+                                if ((p.nonocc.pixel(x, y) & 0xFF) < 128 || !known(p.truth.at(x, y))) continue;
+                                const double xr = x - p.truth.at(x, y);
+                                const double mx = mis.x(xr, y), my = mis.y(xr, y);
+                                const double wz =
+                                    inv.at<float>(2, 0) * mx + inv.at<float>(2, 1) * my + inv.at<float>(2, 2);
+                                const double wy =
+                                    (inv.at<float>(1, 0) * mx + inv.at<float>(1, 1) * my + inv.at<float>(1, 2)) / wz;
+                                sum += (y - wy) * (y - wy);
+                                ++n;
+                            }
+                        char buf[32];
+                        std::snprintf(buf, sizeof buf, "%.3f", std::sqrt(sum / static_cast<double>(n)));
+                        ecc[i] = buf;
+                    } else {
+                        const AlignedMaps e = ecc_alignment(p.left, right, motions[i]);
+                        char buf[32];
+                        std::snprintf(buf, sizeof buf, "%.3f", true_row_residual(p, mis, e));
+                        ecc[i] = buf;
+                    }
+                } catch (const cv::Exception&) {
+                    ecc[i] = "did not converge";
+                }
+            }
+            std::printf("| %s | %+.0f, %+.1f, %.2f | %.2f | %s | %s | %s | %s |\n", name, m.vertical, m.degrees,
+                        m.scale, before, ours.c_str(), printed.c_str(), ecc[0].c_str(), ecc[1].c_str());
+        }
+    }
+}
+
+void compare_disparity(const std::string& data) {
+    std::printf("\nDisparity: share of non-occluded pixels off by more than 2 px (unknown pixels counted as off)\n\n");
+    std::printf(
+        "| pair | ours | ours: known | ours: s | SGBM (stereo_match sample) | SGBM: known | SGBM: s |\n"
+        "|---|---:|---:|---:|---:|---:|---:|\n");
+    for (const char* name : {"tsukuba", "teddy"}) {
+        const BenchmarkPair p = benchmark_pair(data, name);
+        auto t = std::chrono::steady_clock::now();
+        const std::vector<PointMatch> matches = rectified_matches(p.left, p.right);
+        const DisparityRange range = range_from_matches(matches);
+        double lo = 1e9, hi = -1e9;
+        for (const PointMatch& m : matches) {
+            lo = std::min(lo, m.xl - m.xr);
+            hi = std::max(hi, m.xl - m.xr);
+        }
+        std::fprintf(stderr, "%s: %zu matches, disparities %.1f .. %.1f, range %d .. %d\n", name, matches.size(), lo,
+                     hi, range.min, range.max);
+        const FloatPicture ours = compute_disparity(p.left, p.right, range).left;
+        const double ours_s = seconds_since(t);
+        t = std::chrono::steady_clock::now();
+        const FloatPicture peer = sgbm_sample(p.left, p.right);
+        const double peer_s = seconds_since(t);
+        const DisparityScore a = score(ours, p), b = score(peer, p);
+        std::printf("| %s | %.2f %% | %.1f %% | %.3f | %.2f %% | %.1f %% | %.3f |\n", name, 100 * a.bad,
+                    100 * a.density, ours_s, 100 * b.bad, 100 * b.density, peer_s);
+    }
+}
+
+int ecc(const std::string& l, const std::string& r, const std::string& out) {
+    const Raster left = read_picture(l), right = read_picture(r);
+    const AlignedMaps m = ecc_alignment(left, right);
+    const Affine& a = m.right;
+    write_picture(out, warped(right, a));
+    return 0;
+}
+
+int sgbm(const std::string& l, const std::string& r, const std::string& out) {
+    write_pfm(out, sgbm_sample(read_picture(l), read_picture(r)));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> a(argv + 1, argv + argc);
+    try {
+        if (a.size() == 2 && (a[0] == "compare" || a[0] == "compare-alignment")) compare_alignment(a[1]);
+        if (a.size() == 2 && (a[0] == "compare" || a[0] == "compare-disparity")) compare_disparity(a[1]);
+        if (a.size() == 2 && a[0].starts_with("compare")) return 0;
+        if (a.size() == 4 && a[0] == "ecc") return ecc(a[1], a[2], a[3]);
+        if (a.size() == 4 && a[0] == "sgbm") return sgbm(a[1], a[2], a[3]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "photo_peers: %s\n", e.what());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: photo_peers compare DATA | ecc LEFT RIGHT OUT | sgbm LEFT RIGHT OUT.pfm\n");
+    return 2;
+}
