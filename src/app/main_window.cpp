@@ -360,6 +360,9 @@ void TForm1::FormCreate() {
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     fit_status_bar();
+    // A wider status bar widens the window; the layout carries that to the views now,
+    // not at the next pass of the event loop, so that the first show sees their sizes.
+    if (layout() != nullptr) layout()->activate();
     if (!shown_once_) {
         shown_once_ = true;
         command([this] { FormShow(); });
