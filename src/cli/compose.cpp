@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/glasses_options.h"
 #include "cli/named_files.h"
+#include "cli/photo_pair.h"
 #include "core/base/safe_file.h"
 #include "core/files/pair_file.h"
 #include "core/files/picture_file.h"
@@ -99,10 +100,19 @@ Bytes framed_mpo(const PixelRows& left, const PixelRows& right, const Compositio
     return encode_mpo(l, r);
 }
 
-void run_compose(const ParsedArgs& args, std::ostream&) {
-    const Composition c = composition_from(args);
+void run_compose(const ParsedArgs& args, std::ostream& out) {
+    Composition c = composition_from(args);
     PairInput in;
     open_pair(args, in);
+    // Aligned first, the suggested shift added to any shift asked for.
+    AlignedPair a;
+    if (args.has("align")) {
+        a = aligned({raster_of(in.left_rows), raster_of(in.right_rows)});
+        in.left_rows = rows_of(a.pair.left);
+        in.right_rows = rows_of(a.pair.right);
+        c.dx += a.alignment.shift;
+        out << alignment_line(a.alignment) << "\n";
+    }
     const std::string& output = args.value("output");
     if (is_mpo_name(output)) {
         const Bytes file = on_file(output, [&] { return framed_mpo(in.left_rows, in.right_rows, c); });
@@ -139,6 +149,8 @@ Command compose_command() {
         {"shift", "DX,DY",
          "move the right picture DX columns right and DY rows down, each -1000000..1000000 (default 0,0)"},
         {"sbs", "PICTURE", "take the pair from one side-by-side picture (left half | right half)"},
+        {"align", "",
+         "align the pair first, as align does, and add its suggested shift to --shift; prints align's line"},
         {"layout", "LAYOUT",
          "anaglyph (default), sbs (left | right), cross (right | left), over-under, half-sbs (each squeezed to "
          "half width), rows or columns (left on even rows or columns)"},
