@@ -6,6 +6,7 @@
 //   photo_peers ecc LEFT RIGHT OUT  ECC alignment of the right picture onto the
 //                                   left one, the aligned right picture to OUT
 //   photo_peers sgbm LEFT RIGHT OUT.pfm   OpenCV's stereo_match sample's SGBM
+//   photo_peers make-pairs DATA DIR       the pairs the README times, into DIR
 //
 // The last two are what hyperfine times against derovar-cli align and disparity.
 
@@ -131,6 +132,33 @@ void compare_disparity(const std::string& data) {
     }
 }
 
+// The pairs the README times: Teddy enlarged to 4000 x 3000 with a little sensor
+// noise, its right picture moved 20 rows down, turned 2 degrees and enlarged 3 %
+// (big-left.bmp, big-right.bmp), and enlarged to 1500 x 1000 as it is (left.bmp,
+// right.bmp).
+Raster enlarged(const Raster& picture, int w, int h, int seed) {
+    cv::Mat big;
+    cv::resize(bgr_of(picture), big, cv::Size(w, h), 0, 0, cv::INTER_CUBIC);
+    cv::Mat noise(big.size(), CV_16SC3);
+    cv::RNG rng(static_cast<std::uint64_t>(seed));
+    rng.fill(noise, cv::RNG::NORMAL, 0, 3);
+    cv::Mat noisy;
+    big.convertTo(noisy, CV_16SC3);
+    noisy += noise;
+    noisy.convertTo(big, CV_8UC3);
+    return raster_of(big);
+}
+
+int make_pairs(const std::string& data, const std::string& dir) {
+    const BenchmarkPair p = benchmark_pair(data, "teddy");
+    write_bmp(dir + "/big-left.bmp", enlarged(p.left, 4000, 3000, 1));
+    write_bmp(dir + "/big-right.bmp",
+              warped(enlarged(p.right, 4000, 3000, 2), misalignment_map({20, 2, 1.03}, 4000, 3000)));
+    write_bmp(dir + "/left.bmp", enlarged(p.left, 1500, 1000, 3));
+    write_bmp(dir + "/right.bmp", enlarged(p.right, 1500, 1000, 4));
+    return 0;
+}
+
 int ecc(const std::string& l, const std::string& r, const std::string& out) {
     const Raster left = read_picture(l), right = read_picture(r);
     const AlignedMaps m = ecc_alignment(left, right);
@@ -153,11 +181,14 @@ int main(int argc, char** argv) {
         if (a.size() == 2 && (a[0] == "compare" || a[0] == "compare-disparity")) compare_disparity(a[1]);
         if (a.size() == 2 && a[0].starts_with("compare")) return 0;
         if (a.size() == 4 && a[0] == "ecc") return ecc(a[1], a[2], a[3]);
+        if (a.size() == 3 && a[0] == "make-pairs") return make_pairs(a[1], a[2]);
         if (a.size() == 4 && a[0] == "sgbm") return sgbm(a[1], a[2], a[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "photo_peers: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: photo_peers compare DATA | ecc LEFT RIGHT OUT | sgbm LEFT RIGHT OUT.pfm\n");
+    std::fprintf(
+        stderr,
+        "usage: photo_peers compare DATA | ecc LEFT RIGHT OUT | sgbm LEFT RIGHT OUT.pfm | make-pairs DATA DIR\n");
     return 2;
 }
