@@ -40,16 +40,30 @@ struct Features {
     double factor = 1;  // working pixels per picture pixel
 };
 
+// How finely features are looked for: at most `side` pixels a side, at most
+// `count` of them.
+struct FeatureSearch {
+    int side = kWorkingSide;
+    int count = 5000;
+};
+// The disparity range needs no fit, only where the matches lie: fewer and coarser
+// features do.
+constexpr FeatureSearch kRangeSearch{1000, 2500};
+
+double working_factor(int w, int h, int side) {
+    const int longest = std::max(w, h);
+    return longest > side ? static_cast<double>(side) / longest : 1.0;
+}
+
 // ORB features of the picture at the working resolution.
-Features features_of(const cv::Mat& grey_full, const char* which) {
+Features features_of(const cv::Mat& grey_full, const char* which, FeatureSearch search) {
     Features f;
-    const int side = std::max(grey_full.cols, grey_full.rows);
-    f.factor = side > kWorkingSide ? static_cast<double>(kWorkingSide) / side : 1.0;
+    f.factor = working_factor(grey_full.cols, grey_full.rows, search.side);
     cv::Mat work = grey_full;
     if (f.factor < 1) cv::resize(grey_full, work, cv::Size(), f.factor, f.factor, cv::INTER_AREA);
     // Many features, spread over the picture by the detector's cells, so that the
     // fit sees the whole frame and not the most contrasted corner only.
-    const cv::Ptr<cv::ORB> orb = cv::ORB::create(5000, 1.2f, 8, 19, 0, 2, cv::ORB::HARRIS_SCORE, 19, 12);
+    const cv::Ptr<cv::ORB> orb = cv::ORB::create(search.count, 1.2f, 8, 19, 0, 2, cv::ORB::HARRIS_SCORE, 19, 12);
     orb->detectAndCompute(work, cv::noArray(), f.points, f.descriptors);
     if (static_cast<int>(f.points.size()) < kMinMatches)
         throw Error(std::string("the ") + which + " picture has too little detail to match (" +
@@ -338,9 +352,10 @@ Affine turned(double s, double turn, cv::Point2d centre, cv::Point2d to) {
     return t;
 }
 
-std::vector<PointMatch> matched_features(const cv::Mat& gl, const cv::Mat& gr, std::size_t& found) {
-    const Features fl = features_of(gl, "left");
-    const Features fr = features_of(gr, "right");
+std::vector<PointMatch> matched_features(const cv::Mat& gl, const cv::Mat& gr, std::size_t& found,
+                                         FeatureSearch search = {}) {
+    const Features fl = features_of(gl, "left", search);
+    const Features fr = features_of(gr, "right", search);
     std::vector<PointMatch> m = descriptor_matches(fl, fr);
     found = m.size();
     return m;
@@ -373,7 +388,7 @@ PairAlignment find_alignment(const Raster& left, const Raster& right) {
     // working resolution.
     const cv::Point2d cl((left.width() - 1) / 2.0, (left.height() - 1) / 2.0);
     const cv::Point2d cr((right.width() - 1) / 2.0, (right.height() - 1) / 2.0);
-    const double working = std::min(1.0, static_cast<double>(kWorkingSide) / std::max(left.width(), left.height()));
+    const double working = working_factor(left.width(), left.height(), kWorkingSide);
     std::vector<PointMatch> centred;
     for (const PointMatch& m : matches) {
         // Horizontal disparities beyond a third of the picture are no stereo pair's.
@@ -463,8 +478,8 @@ std::vector<PointMatch> rectified_matches(const Raster& left, const Raster& righ
     std::size_t found = 0;
     std::vector<PointMatch> out;
     // A pixel and a half of rows at the working resolution.
-    const double rows = 1.5 / std::min(1.0, static_cast<double>(kWorkingSide) / std::max(left.width(), left.height()));
-    for (const PointMatch& m : matched_features(gl, gr, found))
+    const double rows = 1.5 / working_factor(left.width(), left.height(), kRangeSearch.side);
+    for (const PointMatch& m : matched_features(gl, gr, found, kRangeSearch))
         if (std::abs(m.yl - m.yr) <= rows && std::abs(m.xl - m.xr) <= left.width() / 3.0) out.push_back(m);
     if (static_cast<int>(out.size()) < kMinMatches) too_few(out.size(), found);
     return out;

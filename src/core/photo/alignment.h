@@ -83,9 +83,9 @@ inline constexpr int kMinMatches = 20;
 // it nothing stands in front of the window's edges.
 [[nodiscard]] int suggested_shift(const std::vector<PointMatch>& matches);
 
-// Horizontal disparities xl - xr of a rectified pair, from the matches whose rows
-// agree (within a pixel and a half), without any alignment. Throws as
-// find_alignment when too few agree.
+// The matches of a rectified pair whose rows agree (within a pixel and a half of
+// a working resolution of at most 1000 pixels a side), without any alignment: where
+// its horizontal disparities xl - xr lie. Throws as find_alignment when too few agree.
 [[nodiscard]] std::vector<PointMatch> rectified_matches(const Raster& left, const Raster& right);
 
 }  // namespace derovar

@@ -101,14 +101,15 @@ PairDisparity compute_disparity(const Raster& left, const Raster& right, Dispari
     const int max_d = static_cast<int>(std::ceil(range.max * factor));
     const int count = ((max_d - min_d + 1) + 15) / 16 * 16;
 
-    // The matcher leaves the columns without a partner in the other picture
-    // unknown; widened pictures let it reach the edges (what lies beyond an edge
-    // repeats it, and the consistency check weighs down what it gets wrong there).
-    const int pad_l = std::max(0, min_d + count);
-    const int pad_r = std::max(0, -min_d);
+    // The matchers leave the columns without a partner in the other picture
+    // unknown: the left one those on the left, the right one those on the right
+    // (and the other way round for negative disparities). Pictures widened on both
+    // sides let both reach the edges (what lies beyond an edge repeats it, and the
+    // consistency check weighs down what they get wrong there).
+    const int pad = std::max(std::abs(min_d), std::abs(min_d + count));
     cv::Mat padded_l, padded_r;
-    cv::copyMakeBorder(work_l, padded_l, 0, 0, pad_l, pad_r, cv::BORDER_REPLICATE);
-    cv::copyMakeBorder(work_r, padded_r, 0, 0, pad_l, pad_r, cv::BORDER_REPLICATE);
+    cv::copyMakeBorder(work_l, padded_l, 0, 0, pad, pad, cv::BORDER_REPLICATE);
+    cv::copyMakeBorder(work_r, padded_r, 0, 0, pad, pad, cv::BORDER_REPLICATE);
     progress.report(5);
 
     const int channels = 3;
@@ -137,8 +138,8 @@ PairDisparity compute_disparity(const Raster& left, const Raster& right, Dispari
     cv::flip(padded_r, mirrored_r, 1);
     cv::flip(-disp_l, mirrored_disp_l, 1);
     cv::flip(-disp_r, mirrored_disp_r, 1);
-    const cv::Rect inner_l(pad_l, 0, work_l.cols, work_l.rows);
-    const cv::Rect inner_r(pad_r, 0, work_r.cols, work_r.rows);
+    const cv::Rect inner_l(pad, 0, work_l.cols, work_l.rows);
+    const cv::Rect inner_r(pad, 0, work_r.cols, work_r.rows);
     struct View {
         const cv::Mat* disp;
         const cv::Mat* other;

@@ -31,7 +31,7 @@ int off_inside_planes(const FloatPicture& d, const FloatPicture& truth, int& che
     int off = 0;
     checked = 0;
     for (int y = margin; y < d.height - margin; ++y)
-        for (int x = 30 + margin; x < d.width - 30 - margin; ++x) {
+        for (int x = margin; x < d.width - margin; ++x) {
             const float t = truth.at(x, y);
             bool interior = true;
             for (int dy = -margin; dy <= margin && interior; dy += margin)
