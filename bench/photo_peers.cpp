@@ -7,6 +7,8 @@
 //                                   left one, the aligned right picture to OUT
 //   photo_peers sgbm LEFT RIGHT OUT.pfm   OpenCV's stereo_match sample's SGBM
 //   photo_peers make-pairs DATA DIR       the pairs the README times, into DIR
+//   photo_peers misalign IN OUT ROWS DEGREES SCALE   a picture moved down, turned
+//                                   clockwise and scaled about its centre
 //
 // The last two are what hyperfine times against derovar-cli align and disparity.
 
@@ -159,6 +161,14 @@ int make_pairs(const std::string& data, const std::string& dir) {
     return 0;
 }
 
+// A picture moved `rows` down, turned `degrees` clockwise and scaled, about its centre.
+int misalign(const std::vector<std::string>& a) {
+    const Raster picture = read_picture(a[1]);
+    const Misalignment m{std::stod(a[3]), std::stod(a[4]), std::stod(a[5])};
+    write_picture(a[2], warped(picture, misalignment_map(m, picture.width(), picture.height())));
+    return 0;
+}
+
 int ecc(const std::string& l, const std::string& r, const std::string& out) {
     const Raster left = read_picture(l), right = read_picture(r);
     const AlignedMaps m = ecc_alignment(left, right);
@@ -182,13 +192,14 @@ int main(int argc, char** argv) {
         if (a.size() == 2 && a[0].starts_with("compare")) return 0;
         if (a.size() == 4 && a[0] == "ecc") return ecc(a[1], a[2], a[3]);
         if (a.size() == 3 && a[0] == "make-pairs") return make_pairs(a[1], a[2]);
+        if (a.size() == 6 && a[0] == "misalign") return misalign(a);
         if (a.size() == 4 && a[0] == "sgbm") return sgbm(a[1], a[2], a[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "photo_peers: %s\n", e.what());
         return 1;
     }
-    std::fprintf(
-        stderr,
-        "usage: photo_peers compare DATA | ecc LEFT RIGHT OUT | sgbm LEFT RIGHT OUT.pfm | make-pairs DATA DIR\n");
+    std::fprintf(stderr,
+                 "usage: photo_peers compare DATA | ecc LEFT RIGHT OUT | sgbm LEFT RIGHT OUT.pfm | make-pairs DATA DIR "
+                 "| misalign IN OUT ROWS DEGREES SCALE\n");
     return 2;
 }

@@ -1,0 +1,89 @@
+// The README's picture of a stereo photograph in the main window: the real
+// windows (offscreen) load a pair through "загрузить стереопару", align it with
+// "выровнять стереопару", wait for its depth and show the 3D cursor at (X, Y) at
+// depth Z; the main window is then saved as a picture.
+//
+//   photo_window_shot DATA LEFT RIGHT X Y Z OUT.png
+//
+// DATA is the program's data folder (for the cursor's pictures).
+
+#include "app/app_model.h"
+#include "app/app_windows.h"
+#include "app/dialogs.h"
+#include "app/main_window.h"
+#include "app/photo_depth.h"
+#include "app/picture_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <deque>
+
+using namespace derovar;
+
+namespace {
+
+class Answers : public Dialogs {
+public:
+    std::deque<QString> files;
+    std::optional<QString> open_file(QWidget*, const FileRequest&) override {
+        if (files.empty()) return std::nullopt;
+        QString f = files.front();
+        files.pop_front();
+        return f;
+    }
+    std::optional<QString> save_file(QWidget*, const FileRequest&) override { return std::nullopt; }
+    bool ask_yes_no(QWidget*, const QString&, const QString&) override { return true; }
+    Answer ask_yes_no_cancel(QWidget*, const QString&, const QString&) override { return Answer::No; }
+    void message(QWidget*, const QString&, const QString&, Icon) override {}
+    void error(QWidget*, const QString& text, const QString& detail) override {
+        std::fprintf(stderr, "error: %s %s\n", qPrintable(text), qPrintable(detail));
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 8) {
+        std::fprintf(stderr, "usage: photo_window_shot DATA LEFT RIGHT X Y Z OUT.png\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    for (const char* name : {"users.set", "sett.set", "cursorw.bmp", "cursorb.bmp"})
+        QFile::copy(QString::fromLocal8Bit(argv[1]) + QLatin1Char('/') + QLatin1String(name),
+                    dir.filePath(QLatin1String(name)));
+    AppModel model;
+    model.data_dir = dir.path();
+    model.settings_file = dir.path() + QStringLiteral("/settings.ini");
+    Answers dialogs;
+    AppWindows windows(model, dialogs);
+    windows.show_main();
+    TForm1& form = *windows.main;
+    form.resize(760, 560);
+    QCoreApplication::processEvents();
+    auto* depth = form.findChild<PhotoDepth*>();
+
+    dialogs.files = {QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])};
+    form.findChild<QAction*>(QStringLiteral("N3"))->trigger();
+    form.findChild<QAction*>(QStringLiteral("align1"))->trigger();
+    const QString residual = form.status(1);
+    while (depth->running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!depth->disparity()) return 1;
+
+    form.CB1->click();
+    model.view.cursor_z = static_cast<std::int16_t>(std::atoi(argv[6]));
+    const QPointF at(std::atoi(argv[4]), std::atoi(argv[5]));
+    QMouseEvent move(QEvent::MouseMove, at, form.i_iv->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form.i_iv, &move);
+    // The read-out took the residual's place; the picture shows both.
+    form.set_status(2, residual);
+    QCoreApplication::processEvents();
+    return form.grab().save(QString::fromLocal8Bit(argv[7])) ? 0 : 1;
+}
