@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     dialogs.files = {QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])};
     form.findChild<QAction*>(QStringLiteral("N3"))->trigger();
     form.findChild<QAction*>(QStringLiteral("align1"))->trigger();
-    const QString residual = form.status(1);
+    std::printf("%s\n", qPrintable(form.status(1)));  // the residual, until the read-out takes its place
     while (depth->running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (!depth->disparity()) return 1;
 
@@ -82,8 +82,6 @@ int main(int argc, char** argv) {
     const QPointF at(std::atoi(argv[4]), std::atoi(argv[5]));
     QMouseEvent move(QEvent::MouseMove, at, form.i_iv->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(form.i_iv, &move);
-    // The read-out took the residual's place; the picture shows both.
-    form.set_status(2, residual);
     QCoreApplication::processEvents();
     return form.grab().save(QString::fromLocal8Bit(argv[7])) ? 0 : 1;
 }
