@@ -10,10 +10,16 @@ namespace derovar::cli {
 namespace {
 
 void run_align(const ParsedArgs& args, std::ostream& out) {
+    const std::vector<NamedOutput> outputs{{"--left", args.value("left")}, {"--right", args.value("right")}};
+    // Standard output carries the line of the figures.
+    for (const NamedOutput& o : outputs)
+        if (is_standard_output(o.path))
+            throw UsageError(o.option + " - would mix the picture with the line align prints on standard output");
+    refuse_inputs_as_outputs(outputs, pair_input_files(args));
     // A pair that does not match is refused before anything is written.
     const AlignedPair a = aligned(read_pair(args));
-    write_picture_file(args.value("left"), a.pair.left);
-    write_picture_file(args.value("right"), a.pair.right);
+    write_picture_file(outputs[0].path, a.pair.left, out);
+    write_picture_file(outputs[1].path, a.pair.right, out);
     out << alignment_line(a.alignment) << "\n";
 }
 

@@ -61,6 +61,12 @@ struct PairInput {
     PixelRows left_rows, right_rows;
 };
 
+// The files the pair is read from.
+std::vector<std::string> pair_files(const ParsedArgs& args) {
+    if (args.has("sbs")) return {args.value("sbs")};
+    return args.positional;
+}
+
 void open_pair(const ParsedArgs& args, PairInput& in) {
     const std::vector<std::string>& files = args.positional;
     if (args.has("sbs")) {
@@ -102,30 +108,40 @@ Bytes framed_mpo(const PixelRows& left, const PixelRows& right, const Compositio
 
 void run_compose(const ParsedArgs& args, std::ostream& out) {
     Composition c = composition_from(args);
+    const std::string& output = args.value("output");
+    // Even where the input is read before the output replaces it, an input given as
+    // the output is a slip that loses it: refused alike for every command.
+    refuse_inputs_as_outputs({{"-o", output}}, pair_files(args));
     PairInput in;
     open_pair(args, in);
-    // Aligned first, the suggested shift added to any shift asked for.
+    // Aligned first, the suggested shift added to any shift asked for; the line of
+    // its figures is printed unless the picture itself goes to standard output.
     AlignedPair a;
     if (args.has("align")) {
         a = aligned({raster_of(in.left_rows), raster_of(in.right_rows)});
         in.left_rows = rows_of(a.pair.left);
         in.right_rows = rows_of(a.pair.right);
         c.dx += a.alignment.shift;
-        out << alignment_line(a.alignment) << "\n";
+        if (!is_standard_output(output)) out << alignment_line(a.alignment) << "\n";
     }
-    const std::string& output = args.value("output");
     if (is_mpo_name(output)) {
         const Bytes file = on_file(output, [&] { return framed_mpo(in.left_rows, in.right_rows, c); });
-        on_file(output, [&] { write_file_atomically(output, file); });
+        write_output_file(output, file.data(), file.size(), out);
         return;
     }
+    // A layout side by side doubles the picture: beyond the largest picture the
+    // program holds, it is refused before anything is made, as the readers would
+    // refuse the file.
+    const PictureSize size = composed_size(c.layout, {in.right_rows.width, in.right_rows.height});
+    if (picture_too_large(size.width, size.height))
+        throw Error(output + ": " + errors::picture_too_large(size.width, size.height));
     // A BMP is made row by row straight into the file's bytes; the other formats'
     // writers take a whole picture.
     if (picture_format_for(output) == PictureFormat::Bmp) {
         const RawBytes file = compose_bmp24(in.left_rows, in.right_rows, c);
-        on_file(output, [&] { write_file_atomically(output, file.data(), file.size()); });
+        write_output_file(output, file.data(), file.size(), out);
     } else {
-        write_picture_file(output, compose(in.left_rows, in.right_rows, c));
+        write_picture_file(output, compose(in.left_rows, in.right_rows, c), out);
     }
 }
 
@@ -143,14 +159,15 @@ Command compose_command() {
         {.name = "output",
          .value_name = "OUT",
          .help = "the picture to write; its format follows the extension (.png, .jpg, .tif, .webp; .mpo writes the "
-                 "pair itself), BMP otherwise",
+                 "pair itself), BMP otherwise; - writes a BMP to standard output",
          .short_name = 'o',
          .required = true},
         {"shift", "DX,DY",
          "move the right picture DX columns right and DY rows down, each -1000000..1000000 (default 0,0)"},
         {"sbs", "PICTURE", "take the pair from one side-by-side picture (left half | right half)"},
         {"align", "",
-         "align the pair first, as align does, and add its suggested shift to --shift; prints align's line"},
+         "align the pair first, as align does, and add its suggested shift to --shift; prints align's line "
+         "(unless -o -)"},
         {"layout", "LAYOUT",
          "anaglyph (default), sbs (left | right), cross (right | left), over-under, half-sbs (each squeezed to "
          "half width), rows or columns (left on even rows or columns)"},

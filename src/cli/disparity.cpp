@@ -36,9 +36,12 @@ ViewerInputs depth_geometry(const ParsedArgs& args) {
     return geometry_from(args);
 }
 
-void run_disparity(const ParsedArgs& args, std::ostream&) {
+void run_disparity(const ParsedArgs& args, std::ostream& out) {
     std::optional<ViewerInputs> viewer;
     if (args.has("depth")) viewer = depth_geometry(args);
+    std::vector<NamedOutput> outputs{{"-o", args.value("output")}};
+    if (args.has("depth")) outputs.push_back({"--depth", args.value("depth")});
+    refuse_inputs_as_outputs(outputs, pair_input_files(args));
     std::optional<DisparityRange> given;
     if (args.has("range")) {
         const auto [lo, hi] = args.integer_pair("range", ',', -kMaxDisparity, kMaxDisparity);
@@ -49,11 +52,12 @@ void run_disparity(const ParsedArgs& args, std::ostream&) {
     const DisparityRange range = given ? *given : range_from_matches(rectified_matches(pair.left, pair.right));
     const PairDisparity d = compute_disparity(pair.left, pair.right, range);
     const std::string& output = args.value("output");
-    on_file(output, [&] { write_pfm(output, d.left); });
+    const Bytes pfm = encode_pfm(d.left);
+    write_output_file(output, pfm.data(), pfm.size(), out);
     if (viewer) {
         const Raster codes =
             depth_codes(d, eye_separation(*viewer), view_distance(*viewer), 0, 0, d.left.width, d.left.height);
-        write_picture_file(args.value("depth"), codes);
+        write_picture_file(args.value("depth"), codes, out);
     }
 }
 
@@ -63,7 +67,8 @@ Command disparity_command() {
     std::vector<OptionSpec> options{
         {.name = "output",
          .value_name = "DISP.pfm",
-         .help = "the left picture's disparity to write, as a PFM file (unknown pixels as infinity)",
+         .help = "the left picture's disparity to write, as a PFM file (unknown pixels as infinity; - for standard "
+                 "output)",
          .short_name = 'o',
          .required = true},
         {"range", "MIN,MAX",

@@ -1,6 +1,6 @@
 #include "cli/named_files.h"
 
-#include "core/base/safe_file.h"
+#include "cli/options.h"
 #include "core/files/picture_file.h"
 
 namespace derovar::cli {
@@ -12,8 +12,36 @@ Raster read_picture_file(const std::string& path) {
     return on_file(path, [&] { return decode_picture(read_file(path)); });
 }
 
-void write_picture_file(const std::string& path, const Raster& picture) {
-    on_file(path, [&] { write_file_atomically(path, encode_picture(picture, picture_format_for(path))); });
+void write_output_file(const std::string& path, const std::uint8_t* data, std::size_t size, std::ostream& out) {
+    if (is_standard_output(path)) {
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        return;
+    }
+    on_file(path, [&] { write_file_atomically(path, data, size); });
+}
+
+void write_picture_file(const std::string& path, const Raster& picture, std::ostream& out) {
+    const Bytes bytes = on_file(path, [&] { return encode_picture(picture, picture_format_for(path)); });
+    write_output_file(path, bytes.data(), bytes.size(), out);
+}
+
+void refuse_inputs_as_outputs(const std::vector<NamedOutput>& outputs, const std::vector<std::string>& inputs) {
+    const NamedOutput* to_standard_output = nullptr;
+    for (const NamedOutput& o : outputs) {
+        if (is_standard_output(o.path)) {
+            if (to_standard_output != nullptr)
+                throw UsageError(to_standard_output->option + " and " + o.option +
+                                 " cannot both write to standard output (-)");
+            to_standard_output = &o;
+            continue;
+        }
+        const FileIdentity output = file_identity(o.path);
+        for (const std::string& input : inputs)
+            if (output.same_file(file_identity(input)))
+                throw UsageError(o.option + " " + o.path + " is the input " + input +
+                                 (o.path == input ? "" : " (the same file)") +
+                                 ", which the output would replace; choose another name");
+    }
 }
 
 }  // namespace derovar::cli

@@ -16,6 +16,11 @@ OptionSpec sbs_option() {
     return {"sbs", "PICTURE", "take the pair from one side-by-side picture (left half | right half)"};
 }
 
+std::vector<std::string> pair_input_files(const ParsedArgs& args) {
+    if (args.has("sbs")) return {args.value("sbs")};
+    return args.positional;
+}
+
 StereoPair read_pair(const ParsedArgs& args) {
     const std::vector<std::string>& files = args.positional;
     if (args.has("sbs")) {

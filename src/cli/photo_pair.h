@@ -19,6 +19,9 @@ std::vector<ArgumentSpec> pair_arguments();
 // The option --sbs PICTURE.
 OptionSpec sbs_option();
 
+// The files the pair comes from, as the command line names them.
+std::vector<std::string> pair_input_files(const ParsedArgs& args);
+
 // The pair the parsed arguments name; a file that cannot be read is an Error
 // naming it, a wrong number of arguments a UsageError.
 StereoPair read_pair(const ParsedArgs& args);

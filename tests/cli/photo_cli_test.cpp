@@ -130,6 +130,35 @@ TEST_F(PhotoCli, DisparityRefusesAnUnusableCommandLineBeforeReadingAnything) {
     }
 }
 
+TEST_F(PhotoCli, OutputsThatAreInputsOrMixWithTheReportAreRefused) {
+    write_misaligned_pair();
+    const std::string l = path("left.bmp"), r = path("right.bmp");
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"align", l, r, "--left", "-", "--right", path("r2.bmp")},
+         "derovar-cli align: --left - would mix the picture with the line align prints on standard output\n"},
+        {{"align", l, r, "--left", path("l2.bmp"), "--right", r},
+         "derovar-cli align: --right " + r + " is the input " + r +
+             ", which the output would replace; choose another name\n"},
+        {{"disparity", l, r, "-o", path("d.pfm"), "--depth", l, "--eye", "6", "--screen", "60", "--ppcm", "38"},
+         "derovar-cli disparity: --depth " + l + " is the input " + l +
+             ", which the output would replace; choose another name\n"},
+    };
+    for (const auto& c : cases) {
+        const CliResult res = run(c.args);
+        EXPECT_EQ(res.status, 2);
+        EXPECT_EQ(res.err, c.err);
+        EXPECT_FALSE(exists("l2.bmp") || exists("r2.bmp") || exists("d.pfm"));
+    }
+    // The disparity alone may go to standard output.
+    const CliResult d = run({"disparity", l, l, "-o", "-", "--range", "0,4"});
+    ASSERT_EQ(d.status, 0) << d.err;
+    EXPECT_EQ(d.out.substr(0, 16), "Pf\n640 480\n-1.0\n");
+    EXPECT_EQ(d.out.size(), 16u + 640 * 480 * 4);
+}
+
 // compose --align composes the aligned pair with the suggested shift added.
 TEST_F(PhotoCli, ComposeAlignsAndAppliesTheSuggestedShift) {
     const support::LayeredPair s =
