@@ -47,7 +47,8 @@ struct NamedOutput {
 };
 // Refuses, as a mistake in the command line, an output that is one of `inputs`
 // (the same file, however it is named: the output would replace what it is made
-// from), or standard output named more than once.
+// from), two outputs that are one file (the second would replace the first), or
+// standard output named more than once.
 void refuse_inputs_as_outputs(const std::vector<NamedOutput>& outputs, const std::vector<std::string>& inputs);
 
 }  // namespace derovar::cli

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -238,6 +239,14 @@ TEST_F(SaveProcess, AnInputIsNeverItsOwnOutput) {
         const Ended e = run(c.args);
         EXPECT_EQ(e.status, 2);
         EXPECT_EQ(e.err, "derovar-cli " + c.err + ", which the output would replace; choose another name\n");
+    }
+    // Two outputs that are one file, however named: the second would replace the first.
+    for (const std::string& right : {path("l.bmp"), dir_.path().toStdString() + "/./l.bmp"}) {
+        const Ended twice = run({"split", path("a.bmp"), "--left", path("l.bmp"), "--right", right});
+        EXPECT_EQ(twice.status, 2);
+        EXPECT_EQ(twice.err, "derovar-cli split: --left " + path("l.bmp") + " and --right " + right +
+                                 " are the same file, which the second would replace; choose another name\n");
+        EXPECT_FALSE(std::filesystem::exists(path("l.bmp")));
     }
     // A render whose scene is one of the five pictures it writes.
     ASSERT_EQ(::rename(path("s.obj_i").c_str(), path("left.bmp").c_str()), 0);
