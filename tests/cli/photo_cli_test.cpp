@@ -142,6 +142,9 @@ TEST_F(PhotoCli, OutputsThatAreInputsOrMixWithTheReportAreRefused) {
         {{"align", l, r, "--left", path("l2.bmp"), "--right", r},
          "derovar-cli align: --right " + r + " is the input " + r +
              ", which the output would replace; choose another name\n"},
+        {{"align", l, r, "--left", path("l2.bmp"), "--right", path("l2.bmp")},
+         "derovar-cli align: --left " + path("l2.bmp") + " and --right " + path("l2.bmp") +
+             " are the same file, which the second would replace; choose another name\n"},
         {{"disparity", l, r, "-o", path("d.pfm"), "--depth", l, "--eye", "6", "--screen", "60", "--ppcm", "38"},
          "derovar-cli disparity: --depth " + l + " is the input " + l +
              ", which the output would replace; choose another name\n"},
