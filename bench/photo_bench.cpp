@@ -19,19 +19,6 @@ using namespace derovar::stereo_eval;
 
 namespace {
 
-Raster enlarged(const Raster& picture, int w, int h, int seed) {
-    cv::Mat big;
-    cv::resize(bgr_of(picture), big, cv::Size(w, h), 0, 0, cv::INTER_CUBIC);
-    cv::Mat noise(big.size(), CV_16SC3);
-    cv::RNG rng(static_cast<std::uint64_t>(seed));
-    rng.fill(noise, cv::RNG::NORMAL, 0, 3);
-    cv::Mat noisy;
-    big.convertTo(noisy, CV_16SC3);
-    noisy += noise;
-    noisy.convertTo(big, CV_8UC3);
-    return raster_of(big);
-}
-
 const BenchmarkPair& teddy() {
     static const BenchmarkPair p = benchmark_pair(DEROVAR_TESTDATA_DIR "/stereo", "teddy");
     return p;

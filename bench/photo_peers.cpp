@@ -62,40 +62,12 @@ void compare_alignment(const std::string& data) {
             const int motions[2] = {cv::MOTION_AFFINE, cv::MOTION_HOMOGRAPHY};
             for (int i = 0; i < 2; ++i) {
                 try {
-                    if (motions[i] == cv::MOTION_HOMOGRAPHY) {
-                        // The homography's rows, followed point by point.
-                        cv::Mat gl, gr;
-                        cv::cvtColor(bgr_of(p.left), gl, cv::COLOR_BGR2GRAY);
-                        cv::cvtColor(bgr_of(right), gr, cv::COLOR_BGR2GRAY);
-                        cv::Mat warp = cv::Mat::eye(3, 3, CV_32F);
-                        cv::findTransformECC(
-                            gl, gr, warp, cv::MOTION_HOMOGRAPHY,
-                            cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 200, 1e-6), cv::noArray(),
-                            5);
-                        const cv::Mat inv = warp.inv();
-                        double sum = 0;
-                        long long n = 0;
-                        for (int y = 0; y < p.truth.height; ++y)
-                            for (int x = 0; x < p.truth.width; ++x) {
-                                if ((p.nonocc.pixel(x, y) & 0xFF) < 128 || !known(p.truth.at(x, y))) continue;
-                                const double xr = x - p.truth.at(x, y);
-                                const double mx = mis.x(xr, y), my = mis.y(xr, y);
-                                const double wz =
-                                    inv.at<float>(2, 0) * mx + inv.at<float>(2, 1) * my + inv.at<float>(2, 2);
-                                const double wy =
-                                    (inv.at<float>(1, 0) * mx + inv.at<float>(1, 1) * my + inv.at<float>(1, 2)) / wz;
-                                sum += (y - wy) * (y - wy);
-                                ++n;
-                            }
-                        char buf[32];
-                        std::snprintf(buf, sizeof buf, "%.3f", std::sqrt(sum / static_cast<double>(n)));
-                        ecc[i] = buf;
-                    } else {
-                        const AlignedMaps e = ecc_alignment(p.left, right, motions[i]);
-                        char buf[32];
-                        std::snprintf(buf, sizeof buf, "%.3f", true_row_residual(p, mis, e));
-                        ecc[i] = buf;
-                    }
+                    const double r = motions[i] == cv::MOTION_HOMOGRAPHY
+                                         ? ecc_homography_residual(p, right, mis)
+                                         : true_row_residual(p, mis, ecc_alignment(p.left, right, motions[i]));
+                    char buf[32];
+                    std::snprintf(buf, sizeof buf, "%.3f", r);
+                    ecc[i] = buf;
                 } catch (const cv::Exception&) {
                     ecc[i] = "did not converge";
                 }
@@ -138,19 +110,6 @@ void compare_disparity(const std::string& data) {
 // noise, its right picture moved 20 rows down, turned 2 degrees and enlarged 3 %
 // (big-left.bmp, big-right.bmp), and enlarged to 1500 x 1000 as it is (left.bmp,
 // right.bmp).
-Raster enlarged(const Raster& picture, int w, int h, int seed) {
-    cv::Mat big;
-    cv::resize(bgr_of(picture), big, cv::Size(w, h), 0, 0, cv::INTER_CUBIC);
-    cv::Mat noise(big.size(), CV_16SC3);
-    cv::RNG rng(static_cast<std::uint64_t>(seed));
-    rng.fill(noise, cv::RNG::NORMAL, 0, 3);
-    cv::Mat noisy;
-    big.convertTo(noisy, CV_16SC3);
-    noisy += noise;
-    noisy.convertTo(big, CV_8UC3);
-    return raster_of(big);
-}
-
 int make_pairs(const std::string& data, const std::string& dir) {
     const BenchmarkPair p = benchmark_pair(data, "teddy");
     write_bmp(dir + "/big-left.bmp", enlarged(p.left, 4000, 3000, 1));

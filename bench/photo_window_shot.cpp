@@ -7,46 +7,19 @@
 //
 // DATA is the program's data folder (for the cursor's pictures).
 
-#include "app/app_model.h"
-#include "app/app_windows.h"
-#include "app/dialogs.h"
-#include "app/main_window.h"
 #include "app/photo_depth.h"
 #include "app/picture_view.h"
+#include "bench_windows.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <deque>
 
 using namespace derovar;
-
-namespace {
-
-class Answers : public Dialogs {
-public:
-    std::deque<QString> files;
-    std::optional<QString> open_file(QWidget*, const FileRequest&) override {
-        if (files.empty()) return std::nullopt;
-        QString f = files.front();
-        files.pop_front();
-        return f;
-    }
-    std::optional<QString> save_file(QWidget*, const FileRequest&) override { return std::nullopt; }
-    bool ask_yes_no(QWidget*, const QString&, const QString&) override { return true; }
-    Answer ask_yes_no_cancel(QWidget*, const QString&, const QString&) override { return Answer::No; }
-    void message(QWidget*, const QString&, const QString&, Icon) override {}
-    void error(QWidget*, const QString& text, const QString& detail) override {
-        std::fprintf(stderr, "error: %s %s\n", qPrintable(text), qPrintable(detail));
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -55,17 +28,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: photo_window_shot DATA LEFT RIGHT X Y Z OUT.png\n");
         return 2;
     }
-    QTemporaryDir dir;
-    for (const char* name : {"users.set", "sett.set", "cursorw.bmp", "cursorb.bmp"})
-        QFile::copy(QString::fromLocal8Bit(argv[1]) + QLatin1Char('/') + QLatin1String(name),
-                    dir.filePath(QLatin1String(name)));
-    AppModel model;
-    model.data_dir = dir.path();
-    model.settings_file = dir.path() + QStringLiteral("/settings.ini");
-    Answers dialogs;
-    AppWindows windows(model, dialogs);
-    windows.show_main();
-    TForm1& form = *windows.main;
+    BenchWindows w(QString::fromLocal8Bit(argv[1]), {"users.set", "sett.set", "cursorw.bmp", "cursorb.bmp"});
+    AnsweringDialogs& dialogs = w.dialogs;
+    TForm1& form = w.form();
     form.resize(760, 560);
     QCoreApplication::processEvents();
     auto* depth = form.findChild<PhotoDepth*>();
@@ -78,7 +43,7 @@ int main(int argc, char** argv) {
     if (!depth->disparity()) return 1;
 
     form.CB1->click();
-    model.view.cursor_z = static_cast<std::int16_t>(std::atoi(argv[6]));
+    w.model.view.cursor_z = static_cast<std::int16_t>(std::atoi(argv[6]));
     const QPointF at(std::atoi(argv[4]), std::atoi(argv[5]));
     QMouseEvent move(QEvent::MouseMove, at, form.i_iv->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(form.i_iv, &move);

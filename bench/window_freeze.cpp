@@ -9,16 +9,12 @@
 // itself (reading the files and the first anaglyph) is done before the clock
 // starts: it is the load's time, not the depth's.
 
-#include "app/app_model.h"
-#include "app/app_windows.h"
-#include "app/dialogs.h"
-#include "app/main_window.h"
 #include "app/photo_depth.h"
+#include "bench_windows.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,29 +22,6 @@
 #include <deque>
 
 using namespace derovar;
-
-namespace {
-
-// Answers the pair load's dialogs: the two files, real size.
-class Answers : public Dialogs {
-public:
-    std::deque<QString> files;
-    std::optional<QString> open_file(QWidget*, const FileRequest&) override {
-        if (files.empty()) return std::nullopt;
-        QString f = files.front();
-        files.pop_front();
-        return f;
-    }
-    std::optional<QString> save_file(QWidget*, const FileRequest&) override { return std::nullopt; }
-    bool ask_yes_no(QWidget*, const QString&, const QString&) override { return true; }
-    Answer ask_yes_no_cancel(QWidget*, const QString&, const QString&) override { return Answer::No; }
-    void message(QWidget*, const QString&, const QString&, Icon) override {}
-    void error(QWidget*, const QString& text, const QString& detail) override {
-        std::fprintf(stderr, "error: %s %s\n", qPrintable(text), qPrintable(detail));
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -58,14 +31,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
-    QTemporaryDir dir;
-    AppModel model;
-    model.data_dir = dir.path();
-    model.settings_file = dir.path() + QStringLiteral("/settings.ini");
-    Answers dialogs;
-    AppWindows windows(model, dialogs);
-    windows.show_main();
-    TForm1& form = *windows.main;
+    BenchWindows w;
+    AnsweringDialogs& dialogs = w.dialogs;
+    TForm1& form = w.form();
     auto* depth = form.findChild<PhotoDepth*>();
 
     for (int run = 0; run < runs; ++run) {

@@ -21,12 +21,16 @@ std::vector<std::string> pair_input_files(const ParsedArgs& args) {
     return args.positional;
 }
 
+void refuse_sbs_with_files(const ParsedArgs& args) {
+    if (args.has("sbs") && !args.positional.empty())
+        throw UsageError("--sbs PICTURE takes the place of LEFT and RIGHT, got " +
+                         std::to_string(args.positional.size()) + " more");
+}
+
 StereoPair read_pair(const ParsedArgs& args) {
     const std::vector<std::string>& files = args.positional;
     if (args.has("sbs")) {
-        if (!files.empty())
-            throw UsageError("--sbs PICTURE takes the place of LEFT and RIGHT, got " + std::to_string(files.size()) +
-                             " more");
+        refuse_sbs_with_files(args);
         const std::string& path = args.value("sbs");
         const Raster picture = read_picture_file(path);
         return on_file(path, [&] { return split_side_by_side(picture); });

@@ -1,7 +1,7 @@
 #pragma once
 // The stereo pair that the photograph commands (align, disparity) work on, as
 // whole pictures: two picture files, the pair of one MPO file, or the halves of a
-// side-by-side picture (--sbs), as compose takes it.
+// side-by-side picture (--sbs), as compose takes it; what compose shares of it.
 
 #include "cli/options.h"
 #include "core/files/pair_file.h"
@@ -21,6 +21,8 @@ OptionSpec sbs_option();
 
 // The files the pair comes from, as the command line names them.
 std::vector<std::string> pair_input_files(const ParsedArgs& args);
+// A UsageError when --sbs is given with LEFT or RIGHT besides.
+void refuse_sbs_with_files(const ParsedArgs& args);
 
 // The pair the parsed arguments name; a file that cannot be read is an Error
 // naming it, a wrong number of arguments a UsageError.

@@ -153,20 +153,27 @@ struct AlignedMaps {
 // The true rows' difference after an alignment: every pixel of known disparity d
 // that both pictures see, at (x, y) in the left and (x - d, y) in the right picture
 // before the misalignment `mis`, is followed through the misalignment and the
-// alignment; the result is the root mean square of its rows' difference there.
-inline double true_row_residual(const BenchmarkPair& p, const Affine& mis, const AlignedMaps& maps) {
+// alignment (left_row(x, y) and right_row(x, y): the aligned rows of a left and of a
+// right picture's point); the result is the root mean square of its rows' difference.
+template <class LeftRow, class RightRow>
+double row_residual(const BenchmarkPair& p, const Affine& mis, LeftRow left_row, RightRow right_row) {
     double sum = 0;
     long long n = 0;
     for (int y = 0; y < p.truth.height; ++y)
         for (int x = 0; x < p.truth.width; ++x) {
             if ((p.nonocc.pixel(x, y) & 0xFF) < 128 || !known(p.truth.at(x, y))) continue;
             const double xr = x - p.truth.at(x, y);
-            const double mx = mis.x(xr, y), my = mis.y(xr, y);
-            const double dy = maps.left.y(x, y) - maps.right.y(mx, my);
+            const double dy = left_row(x, y) - right_row(mis.x(xr, y), mis.y(xr, y));
             sum += dy * dy;
             ++n;
         }
     return std::sqrt(sum / static_cast<double>(n));
+}
+
+inline double true_row_residual(const BenchmarkPair& p, const Affine& mis, const AlignedMaps& maps) {
+    return row_residual(
+        p, mis, [&](double x, double y) { return maps.left.y(x, y); },
+        [&](double x, double y) { return maps.right.y(x, y); });
 }
 
 // ECC alignment of the right picture onto the left one over the whole picture
@@ -188,6 +195,39 @@ inline AlignedMaps ecc_alignment(const Raster& left, const Raster& right, int mo
     m.right = {inv.at<float>(0, 0), inv.at<float>(0, 1), inv.at<float>(0, 2),
                inv.at<float>(1, 0), inv.at<float>(1, 1), inv.at<float>(1, 2)};
     return m;
+}
+
+// The same for ECC with a homography (the left picture stays): the true rows'
+// difference after it, as true_row_residual measures it.
+inline double ecc_homography_residual(const BenchmarkPair& p, const Raster& right, const Affine& mis) {
+    cv::Mat gl, gr;
+    cv::cvtColor(bgr_of(p.left), gl, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(bgr_of(right), gr, cv::COLOR_BGR2GRAY);
+    cv::Mat warp = cv::Mat::eye(3, 3, CV_32F);
+    cv::findTransformECC(gl, gr, warp, cv::MOTION_HOMOGRAPHY,
+                         cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 200, 1e-6), cv::noArray(),
+                         5);
+    const cv::Matx33d inv = cv::Matx33d(cv::Mat(warp.inv()));
+    return row_residual(
+        p, mis, [](double, double y) { return y; },
+        [&](double x, double y) {
+            return (inv(1, 0) * x + inv(1, 1) * y + inv(1, 2)) / (inv(2, 0) * x + inv(2, 1) * y + inv(2, 2));
+        });
+}
+
+// `picture` enlarged to w x h with a little noise of a camera's sensor (the same
+// for the same seed): a large photograph with detail at every scale.
+inline Raster enlarged(const Raster& picture, int w, int h, int seed) {
+    cv::Mat big;
+    cv::resize(bgr_of(picture), big, cv::Size(w, h), 0, 0, cv::INTER_CUBIC);
+    cv::Mat noise(big.size(), CV_16SC3);
+    cv::RNG rng(static_cast<std::uint64_t>(seed));
+    rng.fill(noise, cv::RNG::NORMAL, 0, 3);
+    cv::Mat noisy;
+    big.convertTo(noisy, CV_16SC3);
+    noisy += noise;
+    noisy.convertTo(big, CV_8UC3);
+    return raster_of(big);
 }
 
 }  // namespace derovar::stereo_eval
