@@ -18,6 +18,7 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils
   python3
   libjpeg62-turbo-dev  # JPEG files are read and written through libjpeg-turbo
+  libdeflate-dev zlib1g-dev  # PNG files: libdeflate inflates what is read, zlib deflates what is written
   python3-pil libimage-exiftool-perl  # the tests read written MPO files back with Pillow and exiftool
   acl  # setfacl: the tests check that a replaced file keeps its access control list
   qt6-translations-l10n  # Qt's own texts (dialog buttons, file dialogs) in Russian

@@ -2,12 +2,12 @@
 // loaded pair, computed off the window thread, that the 3D cursor hides behind.
 #include "app/main_window.h"
 
+#include "app/off_thread.h"
 #include "app/photo_depth.h"
 #include "core/base/busy_scope.h"
 #include "core/photo/alignment.h"
 #include "core/photo/disparity.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -17,19 +17,6 @@
 #include <algorithm>
 
 namespace derovar {
-
-namespace {
-
-// The wait cursor while the window works on the window thread.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
 
 void TForm1::build_photo_depth() {
     photo_depth_ = new PhotoDepth(this);
@@ -77,9 +64,14 @@ void TForm1::align1Click() {
     PairAlignment a;
     StereoPair aligned;
     try {
-        const WaitCursor wait;
-        a = find_alignment(I_l->picture(), I_r->picture());
-        aligned = apply_alignment(I_l->picture(), I_r->picture(), a);
+        // Off the window thread, which keeps repainting; no command starts meanwhile,
+        // so the pictures stay as they are.
+        run_off_thread(
+            [&](WorkProgress&) {
+                a = find_alignment(I_l->picture(), I_r->picture());
+                aligned = apply_alignment(I_l->picture(), I_r->picture(), a);
+            },
+            pb);
     } catch (...) {
         set_status(1, QStringLiteral("не выровнено"));
         throw;

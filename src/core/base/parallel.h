@@ -1,6 +1,9 @@
 #pragma once
 // Independent parts of one piece of work, run side by side.
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <system_error>
@@ -8,6 +11,19 @@
 #include <vector>
 
 namespace derovar {
+
+// Below this many pixels a picture's work runs on the calling thread alone:
+// starting a thread costs more than it saves.
+inline constexpr long long kPixelsWorthThreads = 1 << 18;
+
+// The cores this process may run on (its CPU affinity, which taskset and
+// container limits narrow), at least 1.
+inline int available_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
+}
 
 // Runs task(0) .. task(count - 1), all but the last on threads of their own and the
 // last on the calling thread; a part whose thread cannot be started runs on the

@@ -406,10 +406,6 @@ void compose_band(const Plan& p, Band<Sink>& band) {
     }
 }
 
-// Below this many output pixels a picture is composed on the calling thread
-// alone: starting a thread costs more than it saves.
-constexpr long long kPixelsWorthThreads = 1 << 18;
-
 // How many bands of rows to compose at once. Copying and colour keep up with the
 // disk on one core; the methods that compute every pixel take every core.
 int band_count(const Composition& c, PictureSize out, int threads) {
