@@ -24,6 +24,9 @@ packages=(
   acl  # setfacl: the tests check that a replaced file keeps its access control list
   qt6-translations-l10n  # Qt's own texts (dialog buttons, file dialogs) in Russian
   openbox  # the real-window test places the windows under a real window manager
+  # Photographs: feature matching, robust fits and stereo matching (core/photo only);
+  # the contrib modules bring ximgproc's edge-aware disparity filter.
+  libopencv-dev libopencv-contrib-dev
 )
 
 # Groups that only some scripts ask for.

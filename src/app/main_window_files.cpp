@@ -154,6 +154,7 @@ void TForm1::show_loaded_pair(const Raster& left, const Raster& right) {
     }
     show_unrestorable_flat();
     tbChange();
+    start_photo_depth();
 
     set_status(1, QStringLiteral("рисунок загружен"));
     set_status(0, QStringLiteral("готово"));
@@ -188,6 +189,8 @@ void TForm1::N5Click() {
     sb->repaint();
 
     const Raster loaded = read_picture_named(pb, *name);
+    // The pair split from it replaces any photograph's, and its depth.
+    stop_photo_depth();
     // The picture split below; kept here, since events that run in between may
     // replace what the anaglyph view shows.
     const Raster p = dialogs_.ask_yes_no(this, QStringLiteral("реальный размер?"), QStringLiteral("что скажете?"))

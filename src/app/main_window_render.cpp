@@ -60,6 +60,8 @@ void TForm1::b_createClick() {
     }
     QElapsedTimer clock;  // monotonic
     clock.start();
+    // The rendered pair replaces a photograph's, and its depth.
+    stop_photo_depth();
     set_sliders_home();
     set_status(1, QStringLiteral("строю рисунок"));
     set_status(0, QStringLiteral("рисунка нет"));

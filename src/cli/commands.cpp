@@ -11,8 +11,8 @@
 namespace derovar::cli {
 
 const std::vector<Command>& commands() {
-    static const std::vector<Command> all{segments_command(), render_command(), compose_command(),
-                                          split_command(),    import_command(), export_command()};
+    static const std::vector<Command> all{segments_command(), render_command(), compose_command(), split_command(),
+                                          import_command(),   export_command(), align_command(),   disparity_command()};
     return all;
 }
 
