@@ -339,17 +339,20 @@ TEST_F(SaveProcess, ARenderOnAFullDiskLeavesTheEarlierFivePicturesWhole) {
     // and not two: the second render fails on the way and the first set stays.
     // unshare gives the test a mount of its own: root needs only a mount namespace
     // (a user namespace cannot be made inside a chroot, as on a build root), anyone
-    // else a user namespace too.
+    // else a user namespace too. In a chroot "/" need not be a mount, which unshare's
+    // own making of "/" private refuses; the mount that holds the folder is made
+    // private instead, so that nothing mounted here reaches the rest of the system.
     const std::string mnt = path("disk"), saved = path("saved");
     ASSERT_EQ(::mkdir(mnt.c_str(), 0755), 0);
     const std::string render = std::string(DEROVAR_CLI_BINARY) + " render " + path("s.obj_i") + " --out " + mnt +
                                " --eye 6 --screen 60 --ppcm 38 --size 200x200";
-    const std::string script = "mount -t tmpfs -o size=1m tmpfs " + mnt + " || exit 10; " + render +
+    const std::string script = "mount --make-rprivate \"$(findmnt -n -o TARGET -T " + mnt + ")\" || exit 10; " +
+                               "mount -t tmpfs -o size=1m tmpfs " + mnt + " || exit 10; " + render +
                                " || exit 11; mkdir " + saved + " && cp " + mnt + "/* " + saved + "/ || exit 12; " +
                                render + " --background black 2> " + path("second.txt") + "; echo $? > " +
                                path("status.txt") + "; ls -A " + mnt + " > " + path("left.txt") + "; for f in " +
                                saved + "/*; do cmp $f " + mnt + "/$(basename $f) || exit 13; done";
-    const std::string unshare = ::geteuid() == 0 ? "unshare -m" : "unshare -rm";
+    const std::string unshare = ::geteuid() == 0 ? "unshare -m --propagation unchanged" : "unshare -rm";
     const int status = std::system((unshare + " sh -c '" + script + "'").c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no mount, 11: first render failed, 13: a picture changed";
