@@ -10,7 +10,7 @@ using namespace derovar;
 namespace {
 
 // A segment told apart from others of its depth by x1.
-r_figure at(std::int16_t depth, std::int16_t tag) { return {2, tag, 0, 0, 0, 0, 0, depth, 0, 1}; }
+r_figure at(std::int16_t depth, std::int16_t tag) { return {kLine, tag, 0, 0, 0, 0, 0, depth, 0, 1}; }
 
 std::vector<int> tags(const figure_list& list) {
     std::vector<int> t;
