@@ -23,7 +23,7 @@ void TForm1::tbChange() {
     ViewState& v = model_.view;
     // Runs inside other commands too (loads, the render, b_v), so it gives back
     // the busy flag it found.
-    BusyScope busy(v.busy, BusyScope::restore_on_exit);
+    BusyScope busy(v.busy, BusyScope::RestoreOnExit);
     const int dx = tb->value() - kTbHome;
     const int dy = tbv->value() - kTbvHome;
     // The vertical number reads upward: positive when the right picture went up.

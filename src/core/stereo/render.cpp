@@ -68,8 +68,8 @@ std::uint32_t depth_code(const StereoGeometry& g, int z) {
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(code, 0, kWhite - 1));
 }
 
-// The pictures a painting pass draws into.
-enum Pictures : unsigned { kFlatPicture = 1, kLeftPicture = 2, kRightPicture = 4, kAllPictures = 7 };
+// The pictures a painting pass draws into, as bits.
+constexpr unsigned kFlatPicture = 1, kLeftPicture = 2, kRightPicture = 4, kAllPictures = 7;
 
 // One depth segment into the chosen pictures, as far as it gets before a failure.
 // Labels always go into all three.
