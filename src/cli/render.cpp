@@ -6,12 +6,12 @@
 #include "cli/glasses_options.h"
 #include "cli/named_files.h"
 #include "core/base/errors.h"
+#include "core/base/windowless_app.h"
 #include "core/files/scene_file.h"
 
 #include <QGuiApplication>
 
 #include <filesystem>
-#include <memory>
 #include <system_error>
 
 namespace derovar::cli {
@@ -29,13 +29,8 @@ void pass_critical_only(QtMsgType type, const QMessageLogContext& context, const
 
 // Labels need the platform's fonts; no window is ever shown.
 void ensure_font_system() {
-    if (QGuiApplication::instance() != nullptr) return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qt_own_handler = qInstallMessageHandler(&pass_critical_only);
-    static int argc = 1;
-    static char name[] = "derovar-cli";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
+    if (QGuiApplication::instance() == nullptr) qt_own_handler = qInstallMessageHandler(&pass_critical_only);
+    ensure_windowless_application("derovar-cli");
 }
 
 // The folder and any missing folders above it; an empty name is the current folder.
