@@ -45,16 +45,19 @@ void make_folder(const std::string& dir) {
     throw Error(dir + ": " + (problem.empty() ? errors::from_errno(ec.value(), dir) : problem));
 }
 
+struct Background {
+    std::string_view name;
+    bool black;
+};
+constexpr Background kBackgrounds[] = {{"black", true}, {"white", false}};
+
 void run_render(const ParsedArgs& args, std::ostream&) {
     RenderOptions o;
+    refuse_together(args, "perspective", "perspective-pens", "it is --perspective-pens 1");
     o.viewer = geometry_from(args);
     if (args.has("perspective")) o.viewer.perspective = true;
     o.depth_coded = !args.has("plain");
-    if (args.has("background")) {
-        const std::string& b = args.value("background");
-        if (b != "black" && b != "white") throw UsageError("--background wants black or white, got '" + b + "'");
-        o.black_background = b == "black";
-    }
+    if (const Background* b = chosen(args, "background", kBackgrounds)) o.black_background = b->black;
     if (args.has("dpi")) o.ppi = static_cast<double>(args.integer("dpi", 1, 100000));
     o.glasses = glasses_from(args);
 

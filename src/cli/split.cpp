@@ -32,10 +32,7 @@ Command split_command() {
          .value_name = "R",
          .help = "the right eye's grey picture to write (format by extension, BMP otherwise)",
          .required = true},
-        {.name = "output",
-         .value_name = "RECOMPOSED",
-         .help = "also write the anaglyph recomposed from the two grey pictures",
-         .short_name = 'o'}};
+        output_option("RECOMPOSED", "also write the anaglyph recomposed from the two grey pictures", false)};
     for (OptionSpec& o : glasses_options()) options.push_back(std::move(o));
     return {"split",
             "An anaglyph into its grey left and right pictures (each eye's channels as grey, their mean\n"
