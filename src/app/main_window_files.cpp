@@ -11,7 +11,7 @@
 #include "core/files/pair_file.h"
 #include "core/files/picture_file.h"
 #include "core/raster/text_picture.h"
-#include "core/stereo/recompose.h"
+#include "core/stereo/split.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 
 #include "core/base/busy_scope.h"
 #include "core/cursor/cursor_patch.h"
-#include "core/stereo/recompose.h"
+#include "core/stereo/compose.h"
 
 #include <QScreen>
 #include <QSlider>
@@ -31,7 +31,8 @@ void TForm1::tbChange() {
     set_status(0, QStringLiteral("рисунка нет"));
     sb->repaint();
 
-    i_iv->set_picture(recompose(I_l->picture(), I_r->picture(), dx, dy, model_.glasses, model_.method));
+    i_iv->set_picture(compose(I_l->picture(), I_r->picture(),
+                              {.glasses = model_.glasses, .method = model_.method, .dx = dx, .dy = dy}));
 
     // A recomposed picture carries no depth: the cursor is drawn everywhere and
     // puts nothing back from the old picture.

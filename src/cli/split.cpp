@@ -1,10 +1,11 @@
 // derovar-cli split: an anaglyph into its grey left and right pictures, as the
 // anaglyph load of the window does it, and optionally their recomposition.
 
+#include "core/stereo/split.h"
 #include "cli/commands.h"
 #include "cli/glasses_options.h"
 #include "cli/named_files.h"
-#include "core/stereo/recompose.h"
+#include "core/stereo/compose.h"
 
 namespace derovar::cli {
 
@@ -17,7 +18,7 @@ void run_split(const ParsedArgs& args, std::ostream&) {
     const Raster right = split_eye(anaglyph, Eye::Right, glasses);
     write_picture_file(args.value("left"), left);
     write_picture_file(args.value("right"), right);
-    if (args.has("output")) write_picture_file(args.value("output"), recompose(left, right, 0, 0, glasses));
+    if (args.has("output")) write_picture_file(args.value("output"), compose(left, right, {.glasses = glasses}));
 }
 
 }  // namespace

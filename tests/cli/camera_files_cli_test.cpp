@@ -7,7 +7,6 @@
 #include "core/files/pair_file.h"
 #include "core/files/picture_file.h"
 #include "core/stereo/compose.h"
-#include "core/stereo/recompose.h"
 #include "support/cases.h"
 #include "support/mpo_file.h"
 #include "support/pictures.h"
@@ -131,7 +130,7 @@ TEST_P(CameraFileTable, GivesThePairOrOneLineNamingTheFile) {
     if (c.error.empty()) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(read_picture(path("out.bmp")), recompose(decoded(left_jpeg), decoded(right_jpeg), 0, 0));
+        EXPECT_EQ(read_picture(path("out.bmp")), compose(decoded(left_jpeg), decoded(right_jpeg)));
     } else {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err,

@@ -576,6 +576,10 @@ Raster compose(const PixelRows& left, const PixelRows& right, const Composition&
     return out;
 }
 
+Raster compose(const Raster& left, const Raster& right, const Composition& c) {
+    return compose(rows_of(left), rows_of(right), c);
+}
+
 RawBytes compose_bmp24(const PixelRows& left, const PixelRows& right, const Composition& c, int threads) {
     const PictureSize size = composed_size(c.layout, {right.width, right.height});
     RawBytes file(bmp24_file_size(size.width, size.height));

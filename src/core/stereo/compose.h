@@ -102,6 +102,12 @@ struct PictureSize {
 // with 0, in as many as the machine has cores where the method computes every
 // pixel of a large picture, and in one otherwise; the result is the same.
 [[nodiscard]] Raster compose(const PixelRows& left, const PixelRows& right, const Composition& c, int threads = 0);
+// The same from two pictures in memory: the window's anaglyph, made again from the
+// unmoved pictures at every move of the shift track bars. With the defaults, for
+// 0 <= x < W, 0 <= y < H:
+//   A(x, y) = (L(x, y) & 0x0000FF, or 0x0000FF where the left picture does not reach)
+//           | (R(x - dx, y - dy) & 0xFFFF00, or 0xFFFF00 where the right one does not).
+[[nodiscard]] Raster compose(const Raster& left, const Raster& right, const Composition& c = {});
 
 // The composition as the bytes of a 24-bit BMP file, the same file that
 // encode_bmp24(compose(left, right, c)) gives, built row by row from the input
