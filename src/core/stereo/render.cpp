@@ -194,7 +194,8 @@ void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
 // picture skips the eyes' projections, and one that draws an eye's picture works
 // out both eyes' triangle corners, so that every pass fails, if at all, at the
 // figure and with the error of drawing all three at once.
-void draw_plain(Drawing<FirstWrite> d, const figure_list& figures, unsigned pictures, std::size_t& failed_at) {
+template <class Picture>
+void plain_pass(Drawing<Picture> d, const figure_list& figures, unsigned pictures, std::size_t& failed_at) {
     d.fill = kBlack;
     const bool flat = (pictures & kFlatPicture) != 0, left = (pictures & kLeftPicture) != 0,
                right = (pictures & kRightPicture) != 0;
@@ -249,10 +250,10 @@ void draw_plain(Drawing<FirstWrite> d, const figure_list& figures, unsigned pict
     }
 }
 
-void draw_plain(Drawing<FirstWrite>& d, const figure_list& figures) {
+void plain_passes(Drawing<FirstWrite>& d, const figure_list& figures) {
     std::size_t failed_at = 0;
     if (!picture_per_thread(figures)) {
-        draw_plain(d, figures, kAllPictures, failed_at);
+        plain_pass(d, figures, kAllPictures, failed_at);
         return;
     }
     // The error is that of the first failing figure, and of the first picture
@@ -261,7 +262,7 @@ void draw_plain(Drawing<FirstWrite>& d, const figure_list& figures) {
     std::size_t failed[std::size(kPasses)] = {};
     run_parts(std::size(kPasses), [&](std::size_t i) {
         try {
-            draw_plain(d, figures, kPasses[i], failed[i]);
+            plain_pass(d, figures, kPasses[i], failed[i]);
         } catch (...) {
             failures[i] = std::current_exception();
         }
@@ -275,6 +276,19 @@ void draw_plain(Drawing<FirstWrite>& d, const figure_list& figures) {
 int size_or(int v, int fallback) { return v < 0 ? fallback : v; }
 
 }  // namespace
+
+void draw_plain(const figure_list& figures, const StereoGeometry& g, double ppi, Raster& flat, Raster& left,
+                Raster& right, PlainWrites writes) {
+    if (writes == PlainWrites::Overwrite) {
+        Drawing<Raster> d{left, right, flat, g, ppi};
+        std::size_t failed_at = 0;
+        plain_pass(d, figures, kAllPictures, failed_at);
+        return;
+    }
+    FirstWrite fl(flat), le(left), ri(right);
+    Drawing<FirstWrite> d{le, ri, fl, g, ppi};
+    plain_passes(d, figures);
+}
 
 void paint_segments(const figure_list& segments, const StereoGeometry& g, double ppi, Raster& flat, Raster& left,
                     Raster& right, PaintOrder order) {
@@ -320,9 +334,7 @@ RenderResult render_scene(const a_pole_s& objects, const RenderOptions& options,
             options.glasses);
         progress.pending_events(RenderPoint::Merged);
     } else {
-        FirstWrite fl(flat), le(left), ri(right);
-        Drawing<FirstWrite> d{le, ri, fl, g, options.ppi};
-        draw_plain(d, figures);
+        draw_plain(figures, g, options.ppi, flat, left, right);
         figures.clear();
         out.anaglyph = combine_plain(left, right, options.glasses);
     }
