@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -406,17 +405,13 @@ void compose_band(const Plan& p, Band<Sink>& band) {
     }
 }
 
-// Below this many output pixels a picture is composed on the calling thread
-// alone: starting a thread costs more than it saves.
-constexpr long long kPixelsWorthThreads = 1 << 18;
-
-// How many bands of rows to compose at once. Copying and colour keep up with the
-// disk on one core; the methods that compute every pixel take every core.
+// How many bands of rows to compose at once: `threads`, or what the threading
+// policy gives the pixels that the method computes (none for copying and colour).
 int band_count(const Composition& c, PictureSize out, int threads) {
     if (threads <= 0) {
         const bool computes = c.layout == Layout::Anaglyph && c.method != Method::Colour;
-        const bool large = static_cast<long long>(out.width) * out.height >= kPixelsWorthThreads;
-        threads = computes && large ? static_cast<int>(std::thread::hardware_concurrency()) : 1;
+        const std::size_t pixels = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
+        threads = static_cast<int>(parts_for(kComputedPixels, computes ? pixels : 0));
     }
     return std::clamp(threads, 1, std::max(out.height, 1));
 }
@@ -441,7 +436,8 @@ void compose_rows(const PixelRows& left, const PixelRows& right, const Compositi
     work.reserve(static_cast<std::size_t>(bands));
     for (int k = 0; k < bands; ++k) {
         const auto row_at = [&](int band) {
-            return static_cast<int>(static_cast<long long>(out.height) * band / bands);
+            return static_cast<int>(part_begin(static_cast<std::size_t>(out.height), static_cast<std::size_t>(bands),
+                                               static_cast<std::size_t>(band)));
         };
         work.emplace_back(plan, row_at(k), row_at(k + 1), sink);
     }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 namespace derovar {
@@ -94,7 +93,7 @@ private:
 
 }  // namespace
 
-void sort_segments(figure_list& segments, std::size_t threads_from) {
+void sort_segments(figure_list& segments, std::size_t parts) {
     const std::size_t n = segments.size();
     if (n < 2) return;
 
@@ -135,8 +134,8 @@ void sort_segments(figure_list& segments, std::size_t threads_from) {
     }
 
     // Depth by depth the segments go to their places in the result; depths are
-    // independent, so a long list is placed by two threads, each with the depths
-    // of about half the result.
+    // independent, so a long list is placed in parts, each with the depths of about
+    // as many segments.
     figure_list sorted;
     reserve_large(sorted, n);
     sorted.resize(n);
@@ -194,16 +193,16 @@ void sort_segments(figure_list& segments, std::size_t threads_from) {
             }
         }
     };
-    int middle = 0;
-    if (n >= threads_from && std::thread::hardware_concurrency() >= 2)
-        middle = static_cast<int>(std::upper_bound(first.begin(), first.end(), n / 2) - first.begin()) - 1;
-    // With no thread for the lower depths, the upper part is every depth.
-    const int from[] = {0, middle}, to[] = {middle, depths};
-    const std::size_t first_part = middle > 0 ? 0 : 1;
-    run_parts(2 - first_part, [&](std::size_t i) {
-        i += first_part;
-        place(from[i], to[i]);
-    });
+    if (parts == 0) parts = parts_for(kDepthSlices, n);
+    // Part k holds the depths whose segments begin in the k-th even part of the
+    // result: from the last depth at or before that part's first place.
+    std::vector<int> from(parts + 1, depths);
+    for (std::size_t k = 0; k < parts; ++k)
+        from[k] = k == 0 ? 0
+                         : static_cast<int>(std::upper_bound(first.begin(), first.end(), part_begin(n, parts, k)) -
+                                            first.begin()) -
+                               1;
+    run_parts(parts, [&](std::size_t k) { place(from[k], from[k + 1]); });
     segments.swap(sorted);
 }
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -164,20 +163,18 @@ void paint_near_to_far(Drawing<FirstWrite> d, const figure_list& segments, unsig
     }
 }
 
-// The three pictures share nothing but the list they are drawn from, so with more
-// than one core a long list is drawn by a thread per picture. Labels are typeset by
-// Qt into all three pictures at once, so a list with labels is drawn on one thread.
+// The passes of the flat, left and right pictures, run as parts of their own.
+constexpr unsigned kPasses[] = {kFlatPicture, kLeftPicture, kRightPicture};
+static_assert(std::size(kPasses) == kFiguresToDraw.parts);
+
+// The three pictures share nothing but the list they are drawn from, so a long
+// list is drawn a picture to a part where the threading policy says so. Labels are
+// typeset by Qt into all three pictures at once, so a list with labels is drawn on
+// one thread.
 bool picture_per_thread(const figure_list& list) {
-    constexpr std::size_t kThreadsFrom = 20000;  // fewer take milliseconds
-    return list.size() >= kThreadsFrom && std::thread::hardware_concurrency() >= 2 &&
+    return parts_for(kFiguresToDraw, list.size()) > 1 &&
            std::none_of(list.begin(), list.end(), [](const r_figure& f) { return f.kind == kNamedPoint; });
 }
-
-// The passes of the flat, left and right pictures, run as parts of their own (see
-// run_parts): three even on two cores, as the system shares the cores among them,
-// so the drawing ends after about half its work instead of the two thirds of one
-// thread drawing both eyes' pictures.
-constexpr unsigned kPasses[] = {kFlatPicture, kLeftPicture, kRightPicture};
 
 void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
     if (!picture_per_thread(segments)) {
