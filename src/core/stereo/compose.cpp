@@ -115,32 +115,8 @@ public:
         const std::uint8_t* s = src_.row(static_cast<int>(sy));
         if (in_place_) return reinterpret_cast<const std::uint32_t*>(s) - dx_;
         std::uint32_t* d = buffer_.data();
-        const int n = end_ - begin_;
         const std::size_t first = static_cast<std::size_t>(begin_ - dx_);  // the picture's column at begin_
-        switch (src_.order) {
-        case PixelOrder::Words: std::memcpy(d + begin_, s + 4 * first, 4 * static_cast<std::size_t>(n)); break;
-        case PixelOrder::Bgr24: {
-            // Four bytes at a time, B G R and the next pixel's B, as for Bgrx32;
-            // the last pixel, whose fourth byte may lie past the picture, by bytes.
-            const std::uint8_t* p = s + 3 * first;
-            for (int i = 0; i < n - 1; ++i, p += 3) {
-                std::uint32_t w;
-                std::memcpy(&w, p, 4);
-                d[begin_ + i] = __builtin_bswap32(w) >> 8;
-            }
-            d[begin_ + n - 1] = p[2] | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[0]) << 16;
-            break;
-        }
-        case PixelOrder::Bgrx32: {
-            const std::uint8_t* p = s + 4 * first;
-            for (int i = 0; i < n; ++i, p += 4) {
-                std::uint32_t w;
-                std::memcpy(&w, p, 4);  // bytes B G R X: the word 0xXXRRGGBB
-                d[begin_ + i] = __builtin_bswap32(w) >> 8;
-            }
-            break;
-        }
-        }
+        words_of_row(s + bytes_per_pixel(src_.order) * first, src_.order, end_ - begin_, d + begin_);
         return d;
     }
 
@@ -464,20 +440,9 @@ struct Bmp24Sink {
     std::uint32_t* row_begin(int) { return words.data(); }
     void row_end(int y) {
         std::uint8_t* d = pixels + static_cast<std::size_t>(height - 1 - y) * stride;
-        const std::uint32_t* s = words.data();
-        // Four bytes at a time, the fourth overwritten by the next pixel; the last
-        // pixel by bytes, so that nothing past its row is written (another band
-        // may be writing the next row).
-        for (int x = 0; x < width - 1; ++x, d += 3) {
-            const std::uint32_t bgr = __builtin_bswap32(s[x] << 8);  // bytes B G R, then 0
-            std::memcpy(d, &bgr, 4);
-        }
-        const std::uint32_t v = s[width - 1];
-        d[0] = static_cast<std::uint8_t>(v >> 16);
-        d[1] = static_cast<std::uint8_t>(v >> 8);
-        d[2] = static_cast<std::uint8_t>(v);
-        d += 3;
-        for (std::size_t i = 3 * static_cast<std::size_t>(width); i < stride; ++i) *d++ = 0;
+        // Only this row is written: another band may be writing the next one.
+        bgr_of_words(words.data(), width, d);
+        std::memset(d + 3 * static_cast<std::size_t>(width), 0, stride - 3 * static_cast<std::size_t>(width));
     }
 };
 

@@ -113,8 +113,7 @@ TEST(ThreadPolicy, EvenPartsCoverEveryItemOnce) {
         }
     // Sizes whose products with k would not fit.
     constexpr std::size_t kHuge = std::numeric_limits<std::size_t>::max();
-    EXPECT_EQ(part_begin(kHuge, 3, 2),
-              static_cast<std::size_t>(static_cast<unsigned __int128>(kHuge) * 2 / 3));
+    EXPECT_EQ(part_begin(kHuge, 3, 2), static_cast<std::size_t>(static_cast<unsigned __int128>(kHuge) * 2 / 3));
     EXPECT_EQ(part_begin(kHuge, 16, 16), kHuge);
 }
 
