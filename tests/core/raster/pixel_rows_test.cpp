@@ -30,7 +30,8 @@ TEST(PixelRows, BytesAndWordsConvertBothWaysWithinTheRow) {
         EXPECT_EQ(words[static_cast<std::size_t>(n)], 0x12345678u) << "written past the row";
         words_of_row(bgrx.data(), PixelOrder::Bgrx32, n, words.data());
         EXPECT_EQ(std::vector<std::uint32_t>(words.begin(), words.begin() + n), want) << n << " pixels of 32 bits";
-        for (int i = 0; i < n; ++i) EXPECT_EQ(word_of_bgr(&bgr[3 * static_cast<std::size_t>(i)]), want[i] & kColourMask);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(word_of_bgr(&bgr[3 * static_cast<std::size_t>(i)]), want[i] & kColourMask);
 
         std::vector<std::uint8_t> back(3 * static_cast<std::size_t>(n) + 2, 0xEE);
         bgr_of_words(want.data(), n, back.data());

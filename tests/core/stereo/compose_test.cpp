@@ -1,6 +1,8 @@
 #include "core/stereo/compose.h"
+#include "core/base/cpu_features.h"
 #include "core/files/picture_file.h"
 #include "core/stereo/split.h"
+#include "core/stereo/srgb.h"
 #include "support/cases.h"
 #include "support/pictures.h"
 

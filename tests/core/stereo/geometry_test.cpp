@@ -1,4 +1,5 @@
 #include "core/stereo/geometry.h"
+#include "core/base/cpu_features.h"
 #include "core/base/errors.h"
 #include "core/files/profile_file.h"
 #include "core/stereo/figures.h"
@@ -144,11 +145,26 @@ TEST(Trunc32, TruncatesTowardZeroUpToTheEdgesOfTheIntegers) {
                  {2147483647.999999L, 2147483647},
                  {-2147483648.999999L, -2147483647 - 1},
                  {1e9L + 0.75L, 1000000000}};
-    for (const auto& c : cases) EXPECT_EQ(trunc32(c.v), c.expected) << static_cast<double>(c.v);
-    for (const long double bad :
-         {2147483648.0L, -2147483649.0L, 1e30L, -1e30L, std::numeric_limits<long double>::quiet_NaN(),
-          std::numeric_limits<long double>::infinity()})
-        EXPECT_THROW(trunc32(bad), Error) << static_cast<double>(bad);
+    // Both ways of truncating: SSE3's where the processor has it, and the portable one.
+    for (const bool vector : {true, false}) {
+        allow_vector_kernels(vector);
+        for (const auto& c : cases) EXPECT_EQ(trunc32(c.v), c.expected) << static_cast<double>(c.v) << " " << vector;
+        for (const long double bad :
+             {2147483648.0L, -2147483649.0L, 1e30L, -1e30L, std::numeric_limits<long double>::quiet_NaN(),
+              std::numeric_limits<long double>::infinity()})
+            EXPECT_THROW(trunc32(bad), Error) << static_cast<double>(bad) << " " << vector;
+    }
+    allow_vector_kernels(true);
+    // And the two alike on random quotients of the size the projections give.
+    std::mt19937_64 rng(32);
+    std::uniform_real_distribution<long double> any(-2147483648.5L, 2147483647.5L);
+    for (int i = 0; i < 100000; ++i) {
+        const long double v = any(rng) / (1 + static_cast<long double>(rng() % 1000));
+        allow_vector_kernels(false);
+        const std::int32_t portable = trunc32(v);
+        allow_vector_kernels(true);
+        ASSERT_EQ(trunc32(v), portable) << static_cast<double>(v);
+    }
 }
 
 TEST(TruncUp, RoundsPositiveValuesUpAndNegativeTowardZero) {
