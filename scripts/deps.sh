@@ -19,6 +19,8 @@ packages=(
   python3
   libjpeg62-turbo-dev  # JPEG files are read and written through libjpeg-turbo
   python3-pil libimage-exiftool-perl  # the tests read written MPO files back with Pillow and exiftool
+  qt6-translations-l10n  # Qt's own texts (dialog buttons, file dialogs) in Russian
+  openbox  # the real-window test places the windows under a real window manager
 )
 
 # Groups that only some scripts ask for.

@@ -50,6 +50,10 @@ def wait_for(what, test, timeout=20):
     raise Failure(f"{what} within {timeout} s")
 
 
+# The main window's title, followed by the scene's file name once one is loaded.
+MAIN_TITLE = "Derovar 2\\.01( — .*)?"
+
+
 def windows_named(screen, title):
     r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], env=screen.env,
                        capture_output=True, text=True)
@@ -105,7 +109,7 @@ def run(program, work, shots):
                 raise Failure(f"the program ended {how}; its output is in {log}:\n"
                               f"{log.read_text(errors='replace')[-2000:]}")
 
-        main = screen.wait_window("^Derovar 2.01$")
+        main = screen.wait_window(f"^{MAIN_TITLE}$")
         screen.xdotool("windowmove", main, 0, 0)
         screen.xdotool("windowraise", main)
         time.sleep(0.5)
@@ -156,7 +160,7 @@ def run(program, work, shots):
         wait_for("the error box did not close", lambda: not windows_named(screen, "Derovar"), timeout=10)
         time.sleep(1)
         running()
-        if not windows_named(screen, "Derovar 2.01"):
+        if not windows_named(screen, MAIN_TITLE):
             raise Failure("the main window is gone after the error box")
         print(f"the save stopped at the limit with an error box (see {path}); the earlier file stands, "
               f"nothing is left beside it and the program runs on")

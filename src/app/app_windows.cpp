@@ -37,7 +37,7 @@ AppWindows::~AppWindows() {
 std::array<QWidget*, 4> AppWindows::all() const { return {main.get(), ob.get(), monitor.get(), settings.get()}; }
 
 void AppWindows::show_main() {
-    if (!WindowPlaces(settings_file_).restore(all())) WindowPlaces::arrange(all());
+    if (!WindowPlaces(settings_file_).restore(all())) WindowPlaces::arrange_when_framed(all());
     main->show();
     main->raise();
     main->activateWindow();

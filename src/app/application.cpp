@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <exception>
 
@@ -26,8 +29,19 @@ void provide_runtime_dir() {
     qputenv("XDG_RUNTIME_DIR", dir);
 }
 
+bool install_qt_translations(QCoreApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Derovar"));
+    install_qt_translations(*this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

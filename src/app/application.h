@@ -16,8 +16,14 @@ class Dialogs;
 // that cannot be had, the variable stays unset and Qt says so as before.
 void provide_runtime_dir();
 
+// The interface is Russian: Qt's own texts (the buttons of message boxes, file
+// dialogs, the editors' menus) are put into Russian as well, from Qt's translations.
+// False where they are not installed; the texts then stay English.
+bool install_qt_translations(QCoreApplication& app);
+
 class Application : public QApplication {
 public:
+    // Also installs Qt's Russian texts.
     Application(int& argc, char** argv);
     void set_dialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
     bool notify(QObject* receiver, QEvent* event) override;

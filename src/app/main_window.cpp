@@ -16,6 +16,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -71,7 +72,8 @@ protected:
 TForm1::TForm1(AppModel& model, Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), model_(model), dialogs_(dialogs) {
     setObjectName(QStringLiteral("TForm1"));
-    setWindowTitle(QStringLiteral("Derovar 2.01"));
+    setWindowTitle(QStringLiteral("Derovar 2.01[*]"));
+    setAcceptDrops(true);
     build_menus();
     build_controls();
     connect_handlers();
@@ -86,27 +88,36 @@ TForm1::TForm1(AppModel& model, Dialogs& dialogs, QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::build_menus() {
-    QMenu* file = add_menu(menuBar(), "file1", QStringLiteral("file"));
-    N3 = add_item(file, "N3", QStringLiteral("загрузить стереопару"));
-    sbs1 = add_item(file, "sbs1", QStringLiteral("загрузить стереопару из одного файла"));
-    save1 = add_item(file, "save1", QStringLiteral("сохранить стереопару"));
-    N5 = add_item(file, "N5", QStringLiteral("загрузить анаглиф"));
-    savepicture1 = add_item(file, "savepicture1", QStringLiteral("сохранить анаглиф"));
-    N2 = add_item(file, "N2", QStringLiteral("сохранить плоское изображение"));
-    exit1 = add_item(file, "exit1", QStringLiteral("exit"));
+    QMenu* file = add_menu(menuBar(), "file1", QStringLiteral("&file"));
+    N3 = add_item(file, "N3", QStringLiteral("&загрузить стереопару"));
+    sbs1 = add_item(file, "sbs1", QStringLiteral("загрузить стереопару из &одного файла"));
+    save1 = add_item(file, "save1", QStringLiteral("&сохранить стереопару"));
+    N5 = add_item(file, "N5", QStringLiteral("загрузить &анаглиф"));
+    savepicture1 = add_item(file, "savepicture1", QStringLiteral("сохранить анагл&иф"));
+    N2 = add_item(file, "N2", QStringLiteral("сохранить &плоское изображение"));
+    savedepth1 = add_item(file, "savedepth1", QStringLiteral("сохранить карту &глубины"));
+    recentpairs1 = add_menu(file, "recentpairs1", QStringLiteral("не&давние стереопары"));
+    exit1 = add_item(file, "exit1", QStringLiteral("e&xit"));
 
-    QMenu* view = add_menu(menuBar(), "view1", QStringLiteral("view"));
-    settings1 = add_item(view, "settings1", QStringLiteral("settings"));
-    objects1 = add_item(view, "objects1", QStringLiteral("objects"));
+    QMenu* view = add_menu(menuBar(), "view1", QStringLiteral("&view"));
+    settings1 = add_item(view, "settings1", QStringLiteral("&settings"));
+    objects1 = add_item(view, "objects1", QStringLiteral("&objects"));
 
-    QMenu* events = add_menu(menuBar(), "events1", QStringLiteral("events"));
-    make1 = add_item(events, "make1", QStringLiteral("make"));
+    QMenu* events = add_menu(menuBar(), "events1", QStringLiteral("&events"));
+    make1 = add_item(events, "make1", QStringLiteral("&make"));
 
     build_glasses_menu();
 
-    QMenu* help = add_menu(menuBar(), "help1", QStringLiteral("help"));
-    about1 = add_item(help, "about1", QStringLiteral("about"));
-    help2 = add_item(help, "help2", QStringLiteral("help"));
+    QMenu* help = add_menu(menuBar(), "help1", QStringLiteral("&help"));
+    about1 = add_item(help, "about1", QStringLiteral("&about"));
+    help2 = add_item(help, "help2", QStringLiteral("&help"));
+
+    // The program's keys, from every one of its windows.
+    exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    make1->setShortcut(QKeySequence(Qt::Key_F5));
+    help2->setShortcut(QKeySequence(Qt::Key_F1));
+    for (QAction* a : {exit1, make1, help2}) a->setShortcutContext(Qt::ApplicationShortcut);
+    build_recent_pairs();
 }
 
 void TForm1::build_controls() {
@@ -299,6 +310,7 @@ void TForm1::connect_handlers() {
     on_command(N5, &QAction::triggered, this, dialogs_, &TForm1::N5Click);
     on_command(savepicture1, &QAction::triggered, this, dialogs_, &TForm1::savepicture1Click);
     on_command(N2, &QAction::triggered, this, dialogs_, &TForm1::N2Click);
+    on_command(savedepth1, &QAction::triggered, this, dialogs_, &TForm1::savedepth1Click);
     on_command(exit1, &QAction::triggered, this, dialogs_, &TForm1::exit1Click);
     on_command(settings1, &QAction::triggered, this, dialogs_, &TForm1::settings1Click);
     on_command(Button2, &QPushButton::clicked, this, dialogs_, &TForm1::settings1Click);
@@ -331,6 +343,18 @@ void TForm1::set_side_windows(Tmen* about, Tob* table, Tf_monitor* monitor, Tfm_
     ob = table;
     f_monitor = monitor;
     fm_set = settings;
+    if (ob != nullptr) {
+        connect(ob, &Tob::scene_state_changed, this, &TForm1::show_scene_state);
+        show_scene_state();
+    }
+}
+
+void TForm1::show_scene_state() {
+    QString name = QFileInfo(ob->scene_file()).fileName();
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));  // shown as it is, not as the mark
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Derovar 2.01[*]")
+                                  : QStringLiteral("Derovar 2.01 — %1[*]").arg(name));
+    setWindowModified(ob->rows_changed());
 }
 
 void TForm1::set_status(int panel, const QString& text) {
@@ -393,18 +417,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QCoreApplication::quit();
 }
 
-bool TForm1::may_close() {
-    if (ob == nullptr || !ob->rows_changed()) return true;
-    switch (dialogs_.ask_yes_no_cancel(this, QStringLiteral("строки таблицы «объекты» не сохранены. сохранить их?"),
-                                       QStringLiteral("выход"))) {
-    case Dialogs::Answer::No: return true;
-    case Dialogs::Answer::Cancel: return false;
-    case Dialogs::Answer::Yes: break;
-    }
-    // A cancelled save dialog or a failed save keeps the program open with the rows.
-    run_command(ob, dialogs_, [this] { ob->save1Click(); });
-    return !ob->rows_changed();
-}
+bool TForm1::may_close() { return ob == nullptr || ob->may_replace_rows(this, QStringLiteral("выход")); }
 
 void TForm1::FormClose() {
     ViewState& v = model_.view;

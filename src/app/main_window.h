@@ -18,6 +18,7 @@ class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSlider;
@@ -95,6 +96,12 @@ public:
     void N5Click();
     void savepicture1Click();
     void N2Click();
+    // "сохранить карту глубины": the depth map of the last render, each pixel's value
+    // its depth code, as PNG for a .png name and BMP for any other.
+    void savedepth1Click();
+    // A pair loaded without dialogs (a drop, the recent pairs): one MPO or
+    // side-by-side file, or the left and the right picture.
+    void open_pair(const QStringList& names);
     void i_ivMouseMove(int x, int y);
     void I_lMouseMove(int x, int y);
     // One wheel notch toward / away from the user; (x, y) is the pointer in i_iv's coordinates.
@@ -131,6 +138,8 @@ public:
     QAction* N5 = nullptr;
     QAction* savepicture1 = nullptr;
     QAction* N2 = nullptr;
+    QAction* savedepth1 = nullptr;
+    QMenu* recentpairs1 = nullptr;
     QAction* exit1 = nullptr;
     QAction* settings1 = nullptr;
     QAction* objects1 = nullptr;
@@ -160,6 +169,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void build_menus();
@@ -175,6 +186,8 @@ private:
     // without a word otherwise, so it asks to save them first (Yes saves through the
     // table's own save command, No ends, Cancel stays).
     bool may_close();
+    // The title: the scene's file name, and the mark of rows not saved.
+    void show_scene_state();
     // Gathers wheel deltas into whole notches of 120, one handler call per notch.
     void wheel_turned(int delta, QPoint global_pos);
     // The viewer over the anaglyph view, for the 3D cursor; none without a profile.
@@ -190,6 +203,9 @@ private:
     // The end of every pair load: real size or fitted, the flat notice, the
     // recomposition and the status.
     void show_loaded_pair(const Raster& left, const Raster& right);
+    // Pairs loaded lately (main_window_drops.cpp).
+    void build_recent_pairs();
+    void remember_pair(const QStringList& names);
     QString od_name_;
     QString sd_name_;
 

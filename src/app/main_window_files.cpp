@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProgressBar>
 #include <QSlider>
@@ -89,12 +90,29 @@ void TForm1::N3Click() {
     if (left_name && is_mpo_name(*left_name)) {
         const StereoPair pair = read_pair_file(*left_name);
         show_loaded_pair(pair.left, pair.right);
+        remember_pair({*left_name});
         return;
     }
     const Raster left = left_name ? read_picture_named(*left_name, kLeftPicture) : white;
     const auto right_name = ask_open(QStringLiteral("загрузим правое изображение"), true);
     const Raster right = right_name ? read_picture_named(*right_name, kRightPicture) : white;
     show_loaded_pair(left, right);
+    if (left_name && right_name) remember_pair({*left_name, *right_name});
+}
+
+void TForm1::open_pair(const QStringList& names) {
+    BusyScope busy(model_.view.busy, BusyScope::clear_on_exit);
+    if (names.size() == 1) {
+        const StereoPair pair = read_pair_file(names[0]);
+        show_loaded_pair(pair.left, pair.right);
+    } else if (names.size() == 2) {
+        const Raster left = read_picture_named(names[0], kLeftPicture);
+        const Raster right = read_picture_named(names[1], kRightPicture);
+        show_loaded_pair(left, right);
+    } else {
+        return;
+    }
+    remember_pair(names);
 }
 
 void TForm1::sbs1Click() {
@@ -103,6 +121,7 @@ void TForm1::sbs1Click() {
     BusyScope busy(model_.view.busy, BusyScope::ClearOnExit);
     const StereoPair pair = read_pair_file(*name);
     show_loaded_pair(pair.left, pair.right);
+    remember_pair({*name});
 }
 
 void TForm1::show_loaded_pair(const Raster& left, const Raster& right) {
@@ -189,6 +208,16 @@ void TForm1::savepicture1Click() {
     restore_under_cursor(i_iv->picture(), model_.view);
     i_iv->update();
     if (const auto name = ask_save(QStringLiteral("сохраним анаглиф"))) write_picture_named(*name, i_iv->picture());
+}
+
+void TForm1::savedepth1Click() {
+    const auto name = ask_save(QStringLiteral("сохраним карту глубины"));
+    if (!name) return;
+    // The codes must come back exactly: PNG or BMP, never a lossy format.
+    if (QFileInfo(*name).suffix().compare(u"png", Qt::CaseInsensitive) == 0)
+        write_picture_named(*name, model_.view.depth_map);
+    else
+        on_file(*name, [&] { write_bmp(native_path(*name), model_.view.depth_map); });
 }
 
 void TForm1::N2Click() {

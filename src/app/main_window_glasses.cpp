@@ -1,4 +1,4 @@
-// The menu "glasses" of the main window: which anaglyph glasses the pictures are
+// The menu "&glasses" of the main window: which anaglyph glasses the pictures are
 // made for, worn as named or swapped, and the method by which the recomposition
 // puts a pair of pictures into one anaglyph. The choice is remembered between runs.
 #include "app/main_window.h"
@@ -16,19 +16,19 @@ namespace derovar {
 void TForm1::build_glasses_menu() {
     QMenu* menu = add_menu(menuBar(), "glasses1", QStringLiteral("glasses"));
     auto* types = new QActionGroup(menu);
-    redcyan1 = add_choice(menu, types, "redcyan1", QStringLiteral("red/cyan"));
-    greenmagenta1 = add_choice(menu, types, "greenmagenta1", QStringLiteral("green/magenta"));
-    amberblue1 = add_choice(menu, types, "amberblue1", QStringLiteral("amber/blue"));
+    redcyan1 = add_choice(menu, types, "redcyan1", QStringLiteral("&red/cyan"));
+    greenmagenta1 = add_choice(menu, types, "greenmagenta1", QStringLiteral("&green/magenta"));
+    amberblue1 = add_choice(menu, types, "amberblue1", QStringLiteral("&amber/blue"));
     menu->addSeparator();
-    swapped1 = add_choice(menu, nullptr, "swapped1", QStringLiteral("swapped"));
+    swapped1 = add_choice(menu, nullptr, "swapped1", QStringLiteral("&swapped"));
     menu->addSeparator();
 
-    QMenu* methods = add_menu(menu, "method1", QStringLiteral("pair method"));
+    QMenu* methods = add_menu(menu, "method1", QStringLiteral("&pair method"));
     auto* method_group = new QActionGroup(methods);
-    colour1 = add_choice(methods, method_group, "colour1", QStringLiteral("colour"));
-    grey1 = add_choice(methods, method_group, "grey1", QStringLiteral("grey"));
-    halfcolour1 = add_choice(methods, method_group, "halfcolour1", QStringLiteral("half-colour"));
-    dubois1 = add_choice(methods, method_group, "dubois1", QStringLiteral("Dubois"));
+    colour1 = add_choice(methods, method_group, "colour1", QStringLiteral("&colour"));
+    grey1 = add_choice(methods, method_group, "grey1", QStringLiteral("g&rey"));
+    halfcolour1 = add_choice(methods, method_group, "halfcolour1", QStringLiteral("&half-colour"));
+    dubois1 = add_choice(methods, method_group, "dubois1", QStringLiteral("&Dubois"));
 
     const std::unique_ptr<QSettings> settings = open_settings(model_);
     model_.glasses = read_glasses(*settings);

@@ -4,6 +4,8 @@
 #include "app/control_size.h"
 #include "app/controls.h"
 #include "app/dialogs.h"
+#include "app/recent_files.h"
+#include "app/table_changes.h"
 #include "core/base/date_time.h"
 #include "core/base/file_path.h"
 #include "core/base/safe_file.h"
@@ -15,19 +17,22 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStylePainter>
-#include <QTableWidget>
+#include <QTableView>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <bit>
 
 namespace derovar {
 
@@ -39,9 +44,6 @@ constexpr int kDesignHeight = 191;
 constexpr int kDesignGridHeight = 119;
 constexpr int kColumnWidth = 44;
 constexpr int kRowHeight = 20;
-// A time stamp cell shown from a stored record keeps that record's time (its bits)
-// here, for as long as its text is not replaced.
-constexpr int kStoredTimeRole = Qt::UserRole;
 
 const QString kFilter = QStringLiteral("объекты|*.obj_i");
 const QString kObjFilter = QStringLiteral("модели OBJ|*.obj;*.OBJ|all|*.*");
@@ -67,51 +69,100 @@ protected:
     }
 };
 
-// What a header section needs to show `text` whole, with the style's margins.
+// What a header section needs to show `text` whole, with the style's margins, in
+// bold: Qt draws the current column's title and the current row's stamp bold.
 QSize header_section_size(const QHeaderView* header, const QString& text) {
     QStyleOptionHeader option;
     option.initFrom(header);
     option.orientation = header->orientation();
     option.text = text;
+    QFont bold = header->font();
+    bold.setBold(true);
+    option.fontMetrics = QFontMetrics(bold);
     return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
 }
+
+const QString kNotSavedQuestion = QStringLiteral("строки таблицы «объекты» не сохранены. сохранить их?");
+
+// The one local file dropped, if that is what a drag brings.
+std::optional<QString> one_local_file(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 || !data->urls()[0].isLocalFile())
+        return std::nullopt;
+    return data->urls()[0].toLocalFile();
+}
+
+bool is_obj_name(const QString& name) { return QFileInfo(name).suffix().compare(u"obj", Qt::CaseInsensitive) == 0; }
+
+QString shown_path(const QString& name) { return QDir::toNativeSeparators(name); }
 }  // namespace
 
 Tob::Tob(AppModel& model, Dialogs& dialogs, QWidget* main_window)
     : QMainWindow(nullptr), model_(model), dialogs_(dialogs), main_window_(main_window) {
     setObjectName(QStringLiteral("Tob"));
-    setWindowTitle(QStringLiteral("объекты"));
     // A title bar without a system menu and without buttons.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setAcceptDrops(true);
+    undo_ = new QUndoStack(this);
     build_menus();
     build_controls();
     connect_handlers();
     run_command(this, dialogs_, [this] { FormCreate(); });
+    // The history starts with the rows the window opens with.
+    undo_->clear();
     mark_unchanged();
     fit_to_texts();
     resize(start_size());
     move(18, 129);
 }
 
-void Tob::build_menus() {
-    QMenu* file = add_menu(menuBar(), "file1", QStringLiteral("file"));
-    save1 = add_item(file, "save1", QStringLiteral("save"));
-    load1 = add_item(file, "load1", QStringLiteral("load"));
-    importobj1 = add_item(file, "importobj1", QStringLiteral("импорт OBJ…"));
-    exportobj1 = add_item(file, "exportobj1", QStringLiteral("экспорт OBJ…"));
-    file->addSeparator();
-    refresh1 = add_item(file, "refresh1", QStringLiteral("refresh table"));
-    make1 = add_item(file, "make1", QStringLiteral("make"));
-    file->addSeparator();
-    exit1 = add_item(file, "exit1", QStringLiteral("exit"));
+// The history, ended with the window's children, reports its last state to no one.
+Tob::~Tob() { undo_->disconnect(); }
 
-    QMenu* events = add_menu(menuBar(), "events1", QStringLiteral("events"));
-    createnextrow1 = add_item(events, "createnextrow1", QStringLiteral("create next row"));
+void Tob::build_menus() {
+    QMenu* file = add_menu(menuBar(), "file1", QStringLiteral("&file"));
+    save1 = add_item(file, "save1", QStringLiteral("&save"));
+    load1 = add_item(file, "load1", QStringLiteral("&load"));
+    importobj1 = add_item(file, "importobj1", QStringLiteral("&импорт OBJ…"));
+    exportobj1 = add_item(file, "exportobj1", QStringLiteral("&экспорт OBJ…"));
+    recentscenes1 = add_menu(file, "recentscenes1", QStringLiteral("недавние с&цены"));
+    recentmodels1 = add_menu(file, "recentmodels1", QStringLiteral("недавние &модели"));
+    file->addSeparator();
+    refresh1 = add_item(file, "refresh1", QStringLiteral("&refresh table"));
+    make1 = add_item(file, "make1", QStringLiteral("&make"));
+    file->addSeparator();
+    exit1 = add_item(file, "exit1", QStringLiteral("e&xit"));
+
+    QMenu* edit = add_menu(menuBar(), "edit1", QStringLiteral("&edit"));
+    undo1 = add_item(edit, "undo1", QStringLiteral("&отменить"));
+    redo1 = add_item(edit, "redo1", QStringLiteral("&повторить"));
+
+    QMenu* events = add_menu(menuBar(), "events1", QStringLiteral("e&vents"));
+    createnextrow1 = add_item(events, "createnextrow1", QStringLiteral("&create next row"));
     events->addSeparator();
-    deleelastrow1 = add_item(events, "deleelastrow1", QStringLiteral("delee last row"));
-    deleteall1 = add_item(events, "deleteall1", QStringLiteral("delete all"));
+    deleelastrow1 = add_item(events, "deleelastrow1", QStringLiteral("&delee last row"));
+    deleteall1 = add_item(events, "deleteall1", QStringLiteral("delete &all"));
     events->addSeparator();
-    ok1 = add_item(events, "ok1", QStringLiteral("ok"));
+    ok1 = add_item(events, "ok1", QStringLiteral("&ok"));
+
+    // The scene's keys work from every window of the program.
+    for (QAction* a : {save1, load1, undo1, redo1}) a->setShortcutContext(Qt::ApplicationShortcut);
+    save1->setShortcut(QKeySequence::Save);
+    load1->setShortcut(QKeySequence::Open);
+    undo1->setShortcut(QKeySequence::Undo);
+    redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    undo1->setEnabled(false);
+    redo1->setEnabled(false);
+    nextrowkey1 = named<QAction>("nextrowkey1", this);
+    nextrowkey1->setShortcuts({QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_Return),
+                               QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    addAction(nextrowkey1);
+
+    RecentFiles(model_.settings_file, QStringLiteral("scenes"))
+        .attach(recentscenes1, shown_path,
+                [this](const QString& name) { run_command(this, dialogs_, [&] { load_scene(name); }); });
+    RecentFiles(model_.settings_file, QStringLiteral("models"))
+        .attach(recentmodels1, shown_path,
+                [this](const QString& name) { run_command(this, dialogs_, [&] { import_model(name); }); });
 }
 
 void Tob::build_controls() {
@@ -122,9 +173,11 @@ void Tob::build_controls() {
         make_button(central, "b_d_row", QStringLiteral("delete last row"), QStringLiteral("удалить последнюю строку"));
     Button1 = make_button(central, "Button1", QStringLiteral("ok"), QStringLiteral("выйти в главное окно"));
 
-    sg = named<QTableWidget>("sg", central);
+    sg = named<QTableView>("sg", central);
+    rows_ = new TableRows(sg);
+    rows_->on_edit = [this](int col, int row, const QString& text) { set_cell(col, row, text); };
+    sg->setModel(rows_);
     sg->setToolTip(QStringLiteral("поле для ввода кординат"));
-    sg->setColumnCount(kTableColumns - 1);
     sg->setShowGrid(true);
     sg->setTabKeyNavigation(true);
     sg->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -142,13 +195,13 @@ void Tob::build_controls() {
     rows->setSectionsMovable(true);
     rows->setFixedWidth(kColumnWidth);
     rows->setTextElideMode(Qt::ElideRight);
-    for (int c = 1; c < kTableColumns; ++c) sg->setHorizontalHeaderItem(c - 1, new QTableWidgetItem());
     if (auto* corner = sg->findChild<QAbstractButton*>()) corner->installEventFilter(new CornerTitle(sg));
     sg->installEventFilter(this);  // FormResize on every change of the grid's size
     // The scroll bar for the rows is always there, so that the columns, sized to the
     // width beside it, never reach under it when rows are added.
     sg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    set_row_count(2);
+    std::vector<TableRow> first{stamped_row()};
+    rows_->swap_rows(1, 0, first);
 
     // The buttons above and below the grid span the window; the grid takes what the
     // window gains in height.
@@ -169,6 +222,16 @@ void Tob::fit_to_texts() {
     const int row_height =
         std::max(kRowHeight, header_section_size(sg->verticalHeader(), QStringLiteral("0")).height());
     sg->verticalHeader()->setDefaultSectionSize(row_height);
+    stamps_need_ = -1;
+    fit_stamps();
+}
+
+void Tob::fit_stamps() {
+    int need = 0;
+    for (const QString& text : rows_->widest_stamp_candidates())
+        need = std::max(need, header_section_size(sg->verticalHeader(), text).width());
+    if (need == stamps_need_) return;
+    stamps_need_ = need;
     FormResize();
 }
 
@@ -189,17 +252,11 @@ std::array<int, kTableColumns> Tob::column_needs() const {
     std::array<int, kTableColumns> needs{};
     // The fixed column shows the time stamps under the corner's title. Every column is
     // at least as wide as the design's, which shows a typed "-100" whole.
-    const QHeaderView* stamps = sg->verticalHeader();
-    needs[0] = std::max(kColumnWidth, header_section_size(sg->horizontalHeader(), corner_title_).width());
-    for (int r = 0; r < sg->rowCount(); ++r)
-        if (const QTableWidgetItem* item = sg->verticalHeaderItem(r))
-            needs[0] = std::max(needs[0], header_section_size(stamps, item->text()).width());
-    for (int c = 1; c < kTableColumns; ++c) {
-        const QTableWidgetItem* title = sg->horizontalHeaderItem(c - 1);
+    needs[0] =
+        std::max({kColumnWidth, header_section_size(sg->horizontalHeader(), corner_title_).width(), stamps_need_});
+    for (int c = 1; c < kTableColumns; ++c)
         needs[static_cast<std::size_t>(c)] =
-            std::max(kColumnWidth,
-                     header_section_size(sg->horizontalHeader(), title != nullptr ? title->text() : QString()).width());
-    }
+            std::max(kColumnWidth, header_section_size(sg->horizontalHeader(), rows_->title(c)).width());
     return needs;
 }
 
@@ -216,87 +273,117 @@ void Tob::connect_handlers() {
     on_command(deleteall1, &QAction::triggered, this, dialogs_, &Tob::deleteall1Click);
     on_command(ok1, &QAction::triggered, this, dialogs_, &Tob::make1Click);
     on_command(b_a_row, &QPushButton::clicked, this, dialogs_, &Tob::sgClick);
+    on_command(nextrowkey1, &QAction::triggered, this, dialogs_, &Tob::sgClick);
     on_command(b_d_row, &QPushButton::clicked, this, dialogs_, &Tob::b_d_rowClick);
     on_command(Button1, &QPushButton::clicked, this, dialogs_, &Tob::Button1Click);
     connect(sg->verticalHeader(), &QHeaderView::sectionMoved, this,
             [this](int /*logical*/, int from, int to) { move_row(from, to); });
+
+    // An edit open in the grid is ended first, so that what it holds is undone in turn.
+    connect(undo1, &QAction::triggered, this, [this] {
+        sg->setFocus();
+        undo_->undo();
+    });
+    connect(redo1, &QAction::triggered, this, [this] { undo_->redo(); });
+    connect(undo_, &QUndoStack::canUndoChanged, undo1, &QAction::setEnabled);
+    connect(undo_, &QUndoStack::canRedoChanged, redo1, &QAction::setEnabled);
+    connect(undo_, &QUndoStack::undoTextChanged, undo1, [this](const QString& what) {
+        undo1->setText(what.isEmpty() ? QStringLiteral("&отменить") : QStringLiteral("&отменить: ") + what);
+    });
+    connect(undo_, &QUndoStack::redoTextChanged, redo1, [this](const QString& what) {
+        redo1->setText(what.isEmpty() ? QStringLiteral("&повторить") : QStringLiteral("&повторить: ") + what);
+    });
+    connect(undo_, &QUndoStack::cleanChanged, this, [this] { update_title(); });
 }
 
 // --- Cells ----------------------------------------------------------------------
 
-int Tob::row_count() const { return sg->rowCount() + 1; }
+int Tob::row_count() const { return rows_->rows() + 1; }
 
 void Tob::set_row_count(int rows) {
-    const int old_rows = sg->rowCount();
-    sg->setRowCount(std::max(rows, 1) - 1);
-    // Every data row has its own time stamp cell; without one Qt would show a number.
-    for (int r = old_rows; r < sg->rowCount(); ++r) sg->setVerticalHeaderItem(r, new QTableWidgetItem());
+    const int data_rows = std::max(rows, 1) - 1;
+    if (data_rows > rows_->rows())
+        change_rows(row_count(), 0,
+                    std::vector<TableRow>(static_cast<std::size_t>(data_rows - rows_->rows()),
+                                          TableRow{std::nullopt, std::make_shared<const RowCells>(), false}),
+                    QStringLiteral("next row"));
+    else if (data_rows < rows_->rows())
+        change_rows(data_rows + 1, rows_->rows() - data_rows, {}, QStringLiteral("delete last row"));
 }
 
 QString Tob::cell(int col, int row) const {
-    if (col < 0 || col >= kTableColumns || row < 0 || row >= row_count()) return {};
-    const QTableWidgetItem* item = nullptr;
-    if (row == 0)
-        item = col == 0 ? nullptr : sg->horizontalHeaderItem(col - 1);
-    else
-        item = col == 0 ? sg->verticalHeaderItem(row - 1) : sg->item(row - 1, col - 1);
     if (row == 0 && col == 0) return corner_title_;
-    return item != nullptr ? item->text() : QString();
+    return rows_->text(col, row);
 }
 
 void Tob::set_cell(int col, int row, const QString& text) {
     if (col < 0 || col >= kTableColumns || row < 0 || row >= row_count()) return;
-    if (row == 0 && col == 0) {
-        corner_title_ = text;
-        if (auto* corner = sg->findChild<QAbstractButton*>()) corner->setText(text);
-        return;
-    }
-    QTableWidgetItem* item = nullptr;
-    if (row == 0)
-        item = sg->horizontalHeaderItem(col - 1);
-    else
-        item = col == 0 ? sg->verticalHeaderItem(row - 1) : sg->item(row - 1, col - 1);
-    if (item != nullptr) {
-        item->setText(text);
-        if (row > 0 && col == 0) item->setData(kStoredTimeRole, QVariant());
-        return;
-    }
-    item = new QTableWidgetItem(text);
-    if (row == 0)
-        sg->setHorizontalHeaderItem(col - 1, item);
-    else if (col == 0)
-        sg->setVerticalHeaderItem(row - 1, item);
-    else
-        sg->setItem(row - 1, col - 1, item);
-}
-
-void Tob::set_row_cells(int row, const RowCells& cells) {
-    for (int c = 0; c < kTableColumns; ++c) set_cell(c, row, cells[static_cast<std::size_t>(c)]);
-}
-
-QStringList Tob::rows_text() const {
-    QStringList rows;
-    for (int r = 1; r < row_count(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < kTableColumns; ++c) {
-            QString text = cell(c, r);
-            // "make" pads short cells with spaces, which changes nothing the row means.
-            while (text.endsWith(QLatin1Char(' '))) text.chop(1);
-            cells << text;
+    if (row == 0) {
+        if (col == 0) {
+            corner_title_ = text;
+            if (auto* corner = sg->findChild<QAbstractButton*>()) corner->setText(text);
         }
-        rows << cells.join(QLatin1Char('\t'));
+        rows_->write(col, 0, text);
+        return;
     }
-    return rows;
+    // A stamp written anew is read from its text, even where it shows the same.
+    if (rows_->text(col, row) == text && !(col == 0 && rows_->stored_time(row))) return;
+    change_rows(row, 1, {rows_->row(row).with_cell(col, text)}, QStringLiteral("правка ячейки"));
 }
 
-void Tob::mark_unchanged() { unchanged_rows_ = rows_text(); }
+TableRow Tob::stamped_row() {
+    RowCells cells;
+    cells[0] = date_time_text(QDateTime::currentDateTime(), QLocale());
+    return {std::nullopt, std::make_shared<const RowCells>(std::move(cells)), false};
+}
 
-bool Tob::rows_changed() const { return rows_text() != unchanged_rows_; }
+void Tob::change_rows(int first, int count, std::vector<TableRow> rows, const QString& what,
+                      const std::optional<QString>& file) {
+    undo_->push(new RowsChange(
+        *rows_, first, count, std::move(rows), what,
+        [this] {
+            fit_stamps();
+            update_title();
+        },
+        file ? &scene_file_ : nullptr, file.value_or(QString())));
+}
 
-void Tob::stamp_now(int row) { set_cell(0, row, date_time_text(QDateTime::currentDateTime(), QLocale())); }
+void Tob::show_objects(const QString& what, const std::optional<QString>& file) {
+    std::vector<TableRow> rows;
+    rows.reserve(model_.objects.size());
+    for (const r_object& o : model_.objects) rows.push_back(TableRow::of_record(o));
+    change_rows(1, rows_->rows(), std::move(rows), what, file);
+}
+
+void Tob::mark_unchanged() {
+    undo_->setClean();
+    update_title();
+}
+
+bool Tob::rows_changed() const { return !undo_->isClean(); }
+
+void Tob::update_title() {
+    QString name = QFileInfo(scene_file_).fileName();
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));  // shown as it is, not as the mark
+    setWindowTitle(name.isEmpty() ? QStringLiteral("объекты[*]") : QStringLiteral("объекты — %1[*]").arg(name));
+    setWindowModified(rows_changed());
+    emit scene_state_changed();
+}
+
+bool Tob::may_replace_rows(QWidget* parent, const QString& caption) {
+    if (!rows_changed()) return true;
+    switch (dialogs_.ask_yes_no_cancel(parent, kNotSavedQuestion, caption)) {
+    case Dialogs::Answer::No: return true;
+    case Dialogs::Answer::Cancel: return false;
+    case Dialogs::Answer::Yes: break;
+    }
+    // A cancelled save dialog or a failed save keeps the rows, and the command stops.
+    run_command(this, dialogs_, [this] { save1Click(); });
+    return !rows_changed();
+}
 
 // A row dragged by its fixed cell: the header only changes its visual order, so
-// the move is undone there and done in the cells instead, keeping the on-screen
+// the move is undone there and done in the rows instead, keeping the on-screen
 // order and the row numbers the same.
 void Tob::move_row(int from, int to) {
     QHeaderView* header = sg->verticalHeader();
@@ -305,15 +392,9 @@ void Tob::move_row(int from, int to) {
         header->moveSection(to, from);
     }
     if (from == to) return;
-    QList<QTableWidgetItem*> items;
-    for (int c = 0; c < sg->columnCount(); ++c) items << sg->takeItem(from, c);
-    QTableWidgetItem* stamp = sg->takeVerticalHeaderItem(from);
-    sg->removeRow(from);
-    sg->insertRow(to);
-    for (int c = 0; c < sg->columnCount(); ++c)
-        if (items[c] != nullptr) sg->setItem(to, c, items[c]);
-    sg->setVerticalHeaderItem(to, stamp != nullptr ? stamp : new QTableWidgetItem());
-    sg->setCurrentCell(to, std::max(sg->currentColumn(), 0));
+    undo_->push(new RowMove(*rows_, from + 1, to + 1, [this](int row) {
+        sg->setCurrentIndex(rows_->index(row - 1, std::max(sg->currentIndex().column(), 0)));
+    }));
 }
 
 // --- Commands -------------------------------------------------------------------
@@ -324,11 +405,10 @@ void Tob::FormCreate() {
         QStringLiteral("z1"),           QStringLiteral("x2"),        QStringLiteral("y2"),        QStringLiteral("z2"),
         QStringLiteral("x3"),           QStringLiteral("y3"),        QStringLiteral("z3(размер)")};
     for (int c = 0; c < kTableColumns; ++c) set_cell(c, 0, titles[c]);
-    stamp_now(1);
     const QString default_file = model_.data_file(QStringLiteral("default.obj_i"));
     if (QFileInfo(default_file).isFile()) {
         on_file(default_file, [&] { load_objects(model_.objects, native_path(default_file)); });
-        refresh1Click();
+        show_objects(QString(), default_file);
     }
 }
 
@@ -337,17 +417,23 @@ void Tob::make1Click() {
     model_.objects.resize(static_cast<std::size_t>(n));
     const QLocale locale;
     for (int r = 1; r <= n; ++r) {
-        RowCells cells;
-        for (int c = 0; c < kTableColumns; ++c) cells[static_cast<std::size_t>(c)] = cell(c, r);
+        r_object& record = model_.objects[static_cast<std::size_t>(r - 1)];
+        const TableRow& row = rows_->row(r);
+        // A row still showing its record makes that record without its texts.
+        if (!row.cells && row.record) {
+            object_from_shown_row(*row.record, record);
+            continue;
+        }
+        RowCells cells = row.cells ? *row.cells : RowCells{};
         const RowCells before = cells;
         // The padding added to short cells is shown, also when a later cell fails.
         const auto show_padding = [&] {
             for (int c = 0; c < kTableColumns; ++c)
                 if (cells[static_cast<std::size_t>(c)] != before[static_cast<std::size_t>(c)])
-                    set_cell(c, r, cells[static_cast<std::size_t>(c)]);
+                    rows_->write(c, r, cells[static_cast<std::size_t>(c)]);
         };
         try {
-            row_to_object(cells, model_.objects[static_cast<std::size_t>(r - 1)], locale, stored_time(r));
+            row_to_object(cells, record, locale, rows_->stored_time(r));
         } catch (...) {
             show_padding();
             throw;
@@ -356,51 +442,36 @@ void Tob::make1Click() {
     }
 }
 
-void Tob::refresh1Click() {
-    set_row_count(static_cast<int>(model_.objects.size()) + 1);
-    const QLocale locale;
-    for (std::size_t i = 0; i < model_.objects.size(); ++i) {
-        const int row = static_cast<int>(i) + 1;
-        set_row_cells(row, object_to_row(model_.objects[i], locale));
-        sg->verticalHeaderItem(row - 1)->setData(kStoredTimeRole,
-                                                 QVariant::fromValue(std::bit_cast<quint64>(model_.objects[i].time)));
-    }
-}
-
-std::optional<double> Tob::stored_time(int row) const {
-    const QTableWidgetItem* item = row > 0 && row < row_count() ? sg->verticalHeaderItem(row - 1) : nullptr;
-    if (item == nullptr) return std::nullopt;
-    const QVariant bits = item->data(kStoredTimeRole);
-    if (!bits.isValid()) return std::nullopt;
-    return std::bit_cast<double>(bits.value<quint64>());
-}
+void Tob::refresh1Click() { show_objects(QStringLiteral("refresh table")); }
 
 void Tob::sgClick() {
     const int row = row_count();
-    set_row_count(row + 1);
-    clear_row(row);
-    stamp_now(row);
+    change_rows(row, 0, {stamped_row()}, QStringLiteral("next row"));
     // Typing goes on in the new row's "what item" cell, in sight.
-    sg->setCurrentCell(row - 1, 0);
-    sg->scrollTo(sg->model()->index(row - 1, 0));
+    const QModelIndex at = rows_->index(row - 1, 0);
+    sg->setCurrentIndex(at);
+    sg->scrollTo(at);
     sg->setFocus(Qt::OtherFocusReason);
 }
 
 void Tob::b_d_rowClick() {
     if (row_count() > 2)
-        set_row_count(row_count() - 1);
+        change_rows(row_count() - 1, 1, {}, QStringLiteral("delete last row"));
     else
-        deleteall1Click();
+        delete_all();
 }
 
 void Tob::deleteall1Click() {
-    set_row_count(2);
-    clear_row(1);
-    stamp_now(1);
+    if (!may_replace_rows(this, QStringLiteral("delete all"))) return;
+    delete_all();
 }
 
+void Tob::delete_all() { change_rows(1, rows_->rows(), {stamped_row()}, QStringLiteral("delete all")); }
+
 void Tob::clear_row(int row) {
-    for (int c = 0; c < kTableColumns; ++c) set_cell(c, row, QString());
+    if (row < 1 || row >= row_count()) return;
+    change_rows(row, 1, {TableRow{std::nullopt, std::make_shared<const RowCells>(), false}},
+                QStringLiteral("правка ячейки"));
 }
 
 void Tob::save1Click() {
@@ -409,35 +480,60 @@ void Tob::save1Click() {
     last_save_name_ = *name;
     make1Click();
     on_file(*name, [&] { save_objects(model_.objects, native_path(*name)); });
+    scene_file_ = *name;
     mark_unchanged();
+    RecentFiles(model_.settings_file, QStringLiteral("scenes")).add(*name);
 }
 
 void Tob::load1Click() {
+    if (!may_replace_rows(this, QStringLiteral("load"))) return;
     const auto name = dialogs_.open_file(this, {QString(), model_.data_dir, kFilter, last_open_name_});
     if (!name) return;
     last_open_name_ = *name;
-    if (!QFileInfo(*name).isFile()) {
+    read_scene(*name);
+}
+
+void Tob::load_scene(const QString& name) {
+    if (!may_replace_rows(this, QStringLiteral("load"))) return;
+    read_scene(name);
+}
+
+void Tob::read_scene(const QString& name) {
+    if (!QFileInfo(name).isFile()) {
         dialogs_.message(this, QStringLiteral("такого файла нет"), QStringLiteral("внимание"), Dialogs::Icon::Warning);
         return;
     }
-    on_file(*name, [&] { load_objects(model_.objects, native_path(*name)); });
-    refresh1Click();
+    on_file(name, [&] { load_objects(model_.objects, native_path(name)); });
+    show_objects(QStringLiteral("load ") + QFileInfo(name).fileName(), name);
     mark_unchanged();
+    RecentFiles(model_.settings_file, QStringLiteral("scenes")).add(name);
 }
 
 void Tob::importobj1Click() {
+    if (!may_replace_rows(this, QStringLiteral("импорт OBJ…"))) return;
     const auto name = dialogs_.open_file(this, {QString(), model_.data_dir, kObjFilter, last_import_name_});
     if (!name) return;
     last_import_name_ = *name;
-    if (!QFileInfo(*name).isFile()) {
+    read_model(*name);
+}
+
+void Tob::import_model(const QString& name) {
+    if (!may_replace_rows(this, QStringLiteral("импорт OBJ…"))) return;
+    read_model(name);
+}
+
+void Tob::read_model(const QString& name) {
+    if (!QFileInfo(name).isFile()) {
         dialogs_.message(this, QStringLiteral("такого файла нет"), QStringLiteral("внимание"), Dialogs::Icon::Warning);
         return;
     }
     // The command line's defaults: a wireframe fitted into the design's view.
     ImportOptions options;
     options.time = ole_date(QDateTime::currentDateTime());
-    model_.objects = on_file(*name, [&] { return obj_to_scene(read_obj_file(native_path(*name)), options); });
-    refresh1Click();
+    model_.objects = on_file(name, [&] { return obj_to_scene(read_obj_file(native_path(name)), options); });
+    // Rows that no scene file holds yet: not saved.
+    show_objects(QStringLiteral("импорт OBJ ") + QFileInfo(name).fileName(), name);
+    RecentFiles(model_.settings_file, QStringLiteral("models")).add(name);
 }
 
 void Tob::exportobj1Click() {
@@ -452,6 +548,23 @@ void Tob::exportobj1Click() {
 void Tob::Button1Click() {
     if (main_window_ != nullptr) main_window_->activateWindow();
     make1Click();
+}
+
+void Tob::dragEnterEvent(QDragEnterEvent* event) {
+    if (one_local_file(event->mimeData())) event->acceptProposedAction();
+}
+
+void Tob::dropEvent(QDropEvent* event) {
+    const std::optional<QString> name = one_local_file(event->mimeData());
+    if (!name) return;
+    event->acceptProposedAction();
+    // An OBJ model is imported, anything else loaded as a scene.
+    run_command(this, dialogs_, [&] {
+        if (is_obj_name(*name))
+            import_model(*name);
+        else
+            load_scene(*name);
+    });
 }
 
 std::vector<int> column_widths(int total, const std::vector<int>& needs) {

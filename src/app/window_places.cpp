@@ -2,11 +2,15 @@
 
 #include "app/settings.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace derovar {
 
@@ -76,6 +80,8 @@ bool inside(const Places& places, QRect area) {
 }
 
 QString key(const QWidget* window) { return QStringLiteral("windows/") + window->objectName(); }
+
+bool framed(const QWidget* w) { return w->frameGeometry().size() != w->size(); }
 }  // namespace
 
 Places start_places(QRect area, const Frames& frames, int gap) {
@@ -121,6 +127,37 @@ void WindowPlaces::arrange(const std::array<QWidget*, kWindowSlots>& windows) {
     const Places places = start_places(screen->availableGeometry(), frames, 8);
     for (int i = 0; i < kWindowSlots; ++i)
         windows[static_cast<std::size_t>(i)]->move(places[static_cast<std::size_t>(i)].topLeft());
+    // Where the screen is too small for all of them apart, the side windows lie over
+    // the main window's lower part rather than under it: the table's menu and its
+    // "next row" stay in sight, and a click brings the main window forward.
+    for (int i = kTableWindow; i < kWindowSlots; ++i)
+        if (places[static_cast<std::size_t>(i)].intersects(places[kMainWindow]))
+            windows[static_cast<std::size_t>(i)]->raise();
+}
+
+void WindowPlaces::arrange_when_framed(const std::array<QWidget*, kWindowSlots>& windows) {
+    arrange(windows);
+    std::array<QPointer<QWidget>, kWindowSlots> watched;
+    for (std::size_t i = 0; i < watched.size(); ++i) watched[i] = windows[i];
+    auto* timer = new QTimer(windows[kMainWindow]);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, watched] {
+        std::array<QWidget*, kWindowSlots> now{};
+        bool all_framed = true;
+        bool all_there = true;
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            now[i] = watched[i].data();
+            all_there = all_there && now[i] != nullptr;
+            all_framed = all_framed && now[i] != nullptr && framed(now[i]);
+        }
+        if (!all_framed && all_there && clock->elapsed() < 5000) return;
+        if (all_framed) arrange(now);
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start();
 }
 
 void WindowPlaces::save(const std::array<QWidget*, kWindowSlots>& windows) const {

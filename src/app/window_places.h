@@ -46,8 +46,15 @@ public:
     // Puts every window back where it was at the end of the last run; false (and
     // nothing moved) when there is no complete record of that, as on a first run.
     bool restore(const std::array<QWidget*, kWindowSlots>& windows) const;
-    // Arranges the windows as start_places() does on the main window's screen.
+    // Arranges the windows as start_places() does on the main window's screen, with
+    // the frames the window manager has drawn around them, or (where it has not
+    // yet) the frames it is likely to draw.
     static void arrange(const std::array<QWidget*, kWindowSlots>& windows);
+    // The same now, and again once the window manager has framed every window: a
+    // frame's real size (its title bar's height, which grows with the scale and the
+    // window manager's theme) is known only when the window is on the screen.
+    // Gives up after a few seconds, as without a window manager nothing frames them.
+    static void arrange_when_framed(const std::array<QWidget*, kWindowSlots>& windows);
     // Records where the windows are now.
     void save(const std::array<QWidget*, kWindowSlots>& windows) const;
 

@@ -24,7 +24,7 @@ class MainWindow : public AppFixture {};
 TEST_F(MainWindow, StartsInTheDesignState) {
     start();
     TForm1& f = form();
-    EXPECT_EQ(f.windowTitle(), QStringLiteral("Derovar 2.01"));
+    EXPECT_EQ(f.windowHandle()->title(), QStringLiteral("Derovar 2.01"));
     EXPECT_EQ(f.status(0), QStringLiteral("рисунка нет"));
     EXPECT_EQ(f.status(1), QStringLiteral("готов"));
     EXPECT_EQ(f.status(2), QStringLiteral("затрченное время: 0"));

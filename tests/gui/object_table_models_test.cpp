@@ -83,6 +83,8 @@ TEST_F(ObjCommands, ImportShowsTheModelsRowsAsIfLoadedAndExportWritesThemBack) {
 TEST_F(ObjCommands, ABrokenOrMissingModelLeavesTheTableAsItWas) {
     start();
     ob().set_cell(1, 1, QStringLiteral("mine"));
+    // Each import asks first about the typed row, which is not to be saved.
+    dialogs.yes_no_cancel_answers.assign(3, Dialogs::Answer::No);
     const QString broken = dir.filePath(QStringLiteral("broken.obj"));
     write_text(broken, "v 0 0 0\nf 1 2 3\n");
     dialogs.file_answers.push_back(broken);

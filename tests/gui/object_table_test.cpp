@@ -8,7 +8,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <bit>
 
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(ObjectTable, StartsWithTitlesAndOneStampedRowThatMakesAnUnnamedPoint) {
     start();
-    EXPECT_EQ(ob().windowTitle(), QStringLiteral("объекты"));
+    EXPECT_EQ(ob().windowHandle()->title(), QStringLiteral("объекты"));
     ASSERT_EQ(ob().row_count(), 2);
     const QStringList titles = {"time объекта", "what item", "x1", "y1", "z1",        "x2",
                                 "y2",           "z2",        "x3", "y3", "z3(размер)"};
@@ -97,7 +97,7 @@ TEST_F(ObjectTable, ControlsAndMenuItemsRunTheirCommands) {
     start();
     for (const char* name : {"b_a_row", "b_d_row", "Button1"})
         EXPECT_FALSE(control<QPushButton>(name)->toolTip().isEmpty()) << name;
-    EXPECT_EQ(control<QTableWidget>("sg")->toolTip(), QStringLiteral("поле для ввода кординат"));
+    EXPECT_EQ(control<QTableView>("sg")->toolTip(), QStringLiteral("поле для ввода кординат"));
 
     // "create next row" is the save command: it asks for a file name.
     dialogs.file_answers.push_back(std::nullopt);
@@ -115,7 +115,7 @@ TEST_F(ObjectTable, ControlsAndMenuItemsRunTheirCommands) {
     click("b_a_row");
     click("b_a_row");
     EXPECT_EQ(ob().row_count(), 4);
-    EXPECT_EQ(ob().sg->currentRow() + 1, 3);
+    EXPECT_EQ(ob().sg->currentIndex().row() + 1, 3);
     trigger("deleelastrow1");
     EXPECT_EQ(ob().row_count(), 3);
     ob().set_cell(1, 2, QStringLiteral("2"));
@@ -128,6 +128,7 @@ TEST_F(ObjectTable, ControlsAndMenuItemsRunTheirCommands) {
         ASSERT_EQ(model.objects.size(), 2u) << how;
         EXPECT_EQ(model.objects[1].kind, 2) << how;
     }
+    dialogs.yes_no_cancel_answers.push_back(Dialogs::Answer::No);  // the rows typed are not to be saved
     trigger("deleteall1");
     EXPECT_EQ(ob().row_count(), 2);
     EXPECT_EQ(ob().cell(1, 1), QString());
@@ -236,6 +237,7 @@ TEST_F(ObjectTable, LoadShowsTheFileOrSaysItIsMissing) {
     EXPECT_EQ(file_bytes(dir.filePath(QStringLiteral("again.obj_i"))), file_bytes(scene));
 
     ob().set_cell(1, 1, QStringLiteral("edited"));
+    dialogs.yes_no_cancel_answers.assign(2, Dialogs::Answer::No);  // the edit is not to be saved
     dialogs.file_answers.push_back(dir.filePath(QStringLiteral("missing.obj_i")));
     trigger("load1");
     const auto& box = dialogs.shown.back();

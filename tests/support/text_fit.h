@@ -144,7 +144,10 @@ public:
 
     void header(const QHeaderView* h) {
         if (h->model() == nullptr) return;
-        const QFontMetrics fm = h->fontMetrics();
+        // Qt draws the current column's title and the current row's section in bold.
+        QFont bold = h->font();
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
         for (int i = 0; i < h->count(); ++i) {
             if (h->isSectionHidden(i)) continue;
             const QString text = h->model()->headerData(i, h->orientation(), Qt::DisplayRole).toString();

@@ -27,21 +27,29 @@ void row_to_object(RowCells& cells, r_object& record, const QLocale& locale, std
     record.z3 = size_is_integer(record.kind) ? integer(10) : pair(10);
 }
 
-RowCells object_to_row(const r_object& record, const QLocale& locale) {
+QString object_cell(const r_object& record, int col, const QLocale& locale) {
     const auto as_int = [](std::int16_t v) { return QString::number(v); };
     const bool first_int = first_triple_is_integer(record.kind);
-    const auto first = [&](std::int16_t v) { return first_int ? as_int(v) : pair_text(v); };
-    return {date_time_text(record.time, locale),
-            as_int(record.kind),
-            first(record.x1),
-            first(record.y1),
-            first(record.z1),
-            pair_text(record.x2),
-            pair_text(record.y2),
-            pair_text(record.z2),
-            pair_text(record.x3),
-            pair_text(record.y3),
-            size_is_integer(record.kind) ? as_int(record.z3) : pair_text(record.z3)};
+    switch (col) {
+    case 0: return date_time_text(record.time, locale);
+    case 1: return as_int(record.kind);
+    case 2: return first_int ? as_int(record.x1) : pair_text(record.x1);
+    case 3: return first_int ? as_int(record.y1) : pair_text(record.y1);
+    case 4: return first_int ? as_int(record.z1) : pair_text(record.z1);
+    case 5: return pair_text(record.x2);
+    case 6: return pair_text(record.y2);
+    case 7: return pair_text(record.z2);
+    case 8: return pair_text(record.x3);
+    case 9: return pair_text(record.y3);
+    case 10: return size_is_integer(record.kind) ? as_int(record.z3) : pair_text(record.z3);
+    default: return {};
+    }
+}
+
+RowCells object_to_row(const r_object& record, const QLocale& locale) {
+    RowCells cells;
+    for (int c = 0; c < kTableColumns; ++c) cells[static_cast<std::size_t>(c)] = object_cell(record, c, locale);
+    return cells;
 }
 
 }  // namespace derovar

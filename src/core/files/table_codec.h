@@ -47,6 +47,18 @@ void row_to_object(RowCells& cells, r_object& record, const QLocale& locale,
 // The cells that show `record`: its time stamp, its kind in decimal, and each
 // coordinate in decimal or as the two characters of its pair code, by kind.
 RowCells object_to_row(const r_object& record, const QLocale& locale);
+// One cell of object_to_row(record, locale), made alone.
+QString object_cell(const r_object& record, int col, const QLocale& locale);
+
+// What row_to_object reads back from the cells object_to_row made of `shown`, with
+// its time stamp unedited: every field but the padding, exactly, since every decimal
+// text and every pair code's two characters read back as they were written. A table
+// of a million rows shown from records makes its list this way without a text.
+constexpr void object_from_shown_row(const r_object& shown, r_object& record) {
+    const std::array<std::uint8_t, 4> padding = record.padding;
+    record = shown;
+    record.padding = padding;
+}
 
 // True when the kind reads x1 y1 z1 as integers; and when it reads z3 as an integer.
 constexpr bool first_triple_is_integer(std::int16_t kind) { return kind == kNamedPoint; }

@@ -242,3 +242,32 @@ TEST(RecordRows, PairCodeZeroShowsItsTwoBytes) {
     EXPECT_EQ(cells[0], QStringLiteral("30.12.1899"));
     EXPECT_EQ(cells[5], QString(QChar(0)) + QChar(0x0402));
 }
+
+// A row shown from a record and left unedited is made without its texts: that must
+// give what reading its texts gives, for every value of every field and every way a
+// kind reads its fields.
+TEST(RecordRows, AnUneditedShownRowMakesWhatItsTextsMake) {
+    for (const std::int16_t kind :
+         {std::int16_t{0}, std::int16_t{1}, std::int16_t{2}, std::int16_t{3}, std::int16_t{-7}, std::int16_t{32767}}) {
+        for (int v = -32768; v <= 32767; ++v) {
+            r_object shown;
+            shown.time = kStampValue;
+            shown.kind = kind;
+            const auto code = static_cast<std::int16_t>(v);
+            const auto other = static_cast<std::int16_t>(-1 - v);
+            shown.x1 = shown.y2 = shown.z3 = code;
+            shown.y1 = shown.z2 = shown.x3 = other;
+            shown.z1 = shown.x2 = shown.y3 = static_cast<std::int16_t>(v ^ 0x5A5A);
+            shown.padding = {1, 2, 3, 4};
+
+            r_object by_text;
+            by_text.padding = {9, 9, 9, 9};
+            r_object by_record = by_text;
+            RowCells cells = object_to_row(shown, kRussian);
+            row_to_object(cells, by_text, kRussian, shown.time);
+            object_from_shown_row(shown, by_record);
+            ASSERT_EQ(by_record, by_text) << "kind " << kind << ", value " << v;
+            ASSERT_EQ(by_record.padding, (std::array<std::uint8_t, 4>{9, 9, 9, 9}));
+        }
+    }
+}
