@@ -101,7 +101,7 @@ void TForm1::N3Click() {
 }
 
 void TForm1::open_pair(const QStringList& names) {
-    BusyScope busy(model_.view.busy, BusyScope::clear_on_exit);
+    BusyScope busy(model_.view.busy, BusyScope::ClearOnExit);
     if (names.size() == 1) {
         const StereoPair pair = read_pair_file(names[0]);
         show_loaded_pair(pair.left, pair.right);

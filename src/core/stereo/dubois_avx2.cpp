@@ -16,9 +16,9 @@ namespace {
 
 // to_srgb_lanes on four values of one output channel at once, by gathers.
 __attribute__((target("avx2"))) inline __m128i to_srgb_avx2(const SrgbTables& t, __m256d x) {
-    const __m128i bin =
-        _mm_min_epi32(_mm_max_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(x, _mm256_set1_pd(kSrgbBins))), _mm_setzero_si128()),
-                      _mm_set1_epi32(kSrgbBins));
+    const __m128i bin = _mm_min_epi32(
+        _mm_max_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(x, _mm256_set1_pd(kSrgbBins))), _mm_setzero_si128()),
+        _mm_set1_epi32(kSrgbBins));
     // Each lane's code and the next bin's, from one gather of four bytes (the
     // masked form, with every lane on, starts from zeros rather than from an
     // undefined register, which the compiler would warn of).

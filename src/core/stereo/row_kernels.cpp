@@ -43,14 +43,14 @@ void grey_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out
 }
 
 DuboisTables::DuboisTables(const GlassesType& g) {
-        const SrgbTables& s = srgb_tables();
-        for (int i = 0; i < 3; ++i)
-            for (int v = 0; v < 256; ++v)
-                for (int c = 0; c < 3; ++c) {
-                    w[i][v][c] = g.dubois_first[c][i] * s.to_linear[v];
-                    w[3 + i][v][c] = g.dubois_second[c][i] * s.to_linear[v];
-                }
-    }
+    const SrgbTables& s = srgb_tables();
+    for (int i = 0; i < 3; ++i)
+        for (int v = 0; v < 256; ++v)
+            for (int c = 0; c < 3; ++c) {
+                w[i][v][c] = g.dubois_first[c][i] * s.to_linear[v];
+                w[3 + i][v][c] = g.dubois_second[c][i] * s.to_linear[v];
+            }
+}
 
 namespace {
 

@@ -41,8 +41,7 @@ void dubois_row_portable(const std::uint32_t* a, const std::uint32_t* b, std::ui
 #define DEROVAR_HAS_AVX2_KERNEL 1
 // The portable kernel four pixels at a time, with the same sums and the same
 // tables; needs AVX2.
-void dubois_row_avx2(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n,
-                     const DuboisTables& d);
+void dubois_row_avx2(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n, const DuboisTables& d);
 #endif
 
 // Layouts: a frame's row as it is, and squeezed to half its width.
