@@ -131,16 +131,19 @@ struct ThinLine {
         return x_major ? Rect{major_lo, minor_lo, major_hi, minor_hi} : Rect{minor_lo, major_lo, minor_hi, major_hi};
     }
 
-    // Writes steps [first, last), which lie inside the picture.
+    // Writes steps [first, last), which lie inside the picture. The line's numbers
+    // are copied first: the writes could alias them, and each would load them again.
     template <class Sink>
     void walk(Sink& pic, i64 first, i64 last) const {
-        const bool dashed = pen.style == PenStyle::Dashed;
+        const bool dashed = pen.style == PenStyle::Dashed, across = x_major;
+        const std::uint32_t on = pen.colour, off = gap;
+        const i64 start = m0, step = s;
         LineWalk w(line, first);
         for (i64 i = first; i < last; ++i, w.step()) {
-            const int m = static_cast<int>(m0 + s * i);
+            const int m = static_cast<int>(start + step * i);
             const int c = static_cast<int>(w.c);
-            const std::uint32_t v = (!dashed || i % (kDashOn + kDashOff) < kDashOn) ? pen.colour : gap;
-            if (x_major)
+            const std::uint32_t v = (!dashed || i % (kDashOn + kDashOff) < kDashOn) ? on : off;
+            if (across)
                 pic.pixel(m, c, v);
             else
                 pic.pixel(c, m, v);

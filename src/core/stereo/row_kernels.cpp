@@ -27,11 +27,6 @@ struct Luminance {
 
 }  // namespace
 
-void colour_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n, std::uint32_t ma,
-                std::uint32_t mb) {
-    for (int x = 0; x < n; ++x) out[x] = Raster::kOpaque | (a[x] & ma) | (b[x] & mb);
-}
-
 void grey_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n, std::uint32_t ma,
               std::uint32_t mb, bool grey_a, bool grey_b) {
     static const Luminance lum;

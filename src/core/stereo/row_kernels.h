@@ -4,6 +4,7 @@
 // portable kernels. Dubois's also has a vector kernel (dubois_avx2.cpp) that must
 // give the same words; dubois_row is the one place that chooses between them.
 
+#include "core/raster/raster.h"
 #include "core/stereo/glasses.h"
 
 #include <cstdint>
@@ -12,8 +13,10 @@ namespace derovar {
 
 // Methods: `a` is the row seen through the first filter, `b` the one seen through
 // the second, `ma` and `mb` the channels those filters pass.
-void colour_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n, std::uint32_t ma,
-                std::uint32_t mb);
+inline void colour_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n, std::uint32_t ma,
+                       std::uint32_t mb) {
+    for (int x = 0; x < n; ++x) out[x] = Raster::kOpaque | (a[x] & ma) | (b[x] & mb);
+}
 // Each row whose flag is set gives its luminance instead of its colours.
 void grey_row(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n, std::uint32_t ma,
               std::uint32_t mb, bool grey_a, bool grey_b);
