@@ -111,38 +111,65 @@ a_pole_s short_lines(int count, int slices) {
     return s;
 }
 
-const std::map<std::string, std::function<a_pole_s()>>& scenes() {
-    static const std::map<std::string, std::function<a_pole_s()>> all{
-        {"1_visible_line_pen_32767", [] { return visible_lines(32767, 1); }},
-        {"1_visible_line_pen_200", [] { return visible_lines(200, 1); }},
-        {"98_deep_lines_pen_32767", [] { return deep_lines(32767); }},
-        {"98_visible_lines_pen_32767", [] { return visible_lines(32767); }},
-        {"98_visible_lines_pen_200", [] { return visible_lines(200); }},
-        {"98_visible_lines_dashed", [] { return visible_lines(-1); }},
-        {"2M_slices_thin", [] { return visible_lines(1, 30); }},
-        {"2M_slices_in_2000_lines", [] { return short_lines(2000, 1000); }},
-        {"2M_slices_in_20000_lines", [] { return short_lines(20000, 100); }},
-        {"2M_slices_in_100000_lines", [] { return short_lines(100000, 20); }},
-        {"2M_slices_in_1000000_lines", [] { return short_lines(1000000, 2); }},
-        {"86_fan_lines_pen_30", [] { return fan(30); }},
-        {"86_fan_lines_pen_300", [] { return fan(300); }},
-        {"86_fan_lines_dashed", [] { return fan(-1); }},
-        {"100_labels_32767", [] { return labels(32767); }},
-        {"100_labels_apart_32767", [] { return labels_apart(32767); }},
-        {"100_labels_-32767", [] { return labels(-32767); }},
-        {"99_dots_-32768", [] { return dots(-32768); }},
-        {"97_huge_triangles", [] { return triangles(); }},
+// A viewer 60 cm from the screen: the eyes' plane lies at depth -2280.
+constexpr int kNearScreen = 60;
+
+// 32 long dashed lines lying wholly behind the near viewer's eyes, from depth -32768
+// to -2300: 30,000 depth slices each, none of which has an image in the eyes'
+// pictures (the flat picture shows them).
+a_pole_s behind_the_eyes() {
+    a_pole_s s;
+    for (int i = 0; i < 32; ++i) {
+        const char a = static_cast<char>('A' + i % 26), b = static_cast<char>('a' + i % 26);
+        const QString na = QString(QLatin1Char(a)) + QString::number(i),
+                      nb = QString(QLatin1Char(b)) + QString::number(i);
+        s.push_back(support::point(na, 10 + i * 30, 10, -32768));
+        s.push_back(support::point(nb, 1200 - i * 20, 1000, -2300));
+        s.push_back(support::line(na, nb, -1));
+    }
+    return s;
+}
+
+struct Scene {
+    std::function<a_pole_s()> make;
+    int screen = kScreen;  // the viewer's distance from the screen, cm
+};
+
+const std::map<std::string, Scene>& scenes() {
+    static const std::map<std::string, Scene> all{
+        {"1_visible_line_pen_32767", {[] { return visible_lines(32767, 1); }}},
+        {"1_visible_line_pen_200", {[] { return visible_lines(200, 1); }}},
+        {"98_deep_lines_pen_32767", {[] { return deep_lines(32767); }}},
+        {"98_visible_lines_pen_32767", {[] { return visible_lines(32767); }}},
+        {"98_visible_lines_pen_200", {[] { return visible_lines(200); }}},
+        {"98_visible_lines_dashed", {[] { return visible_lines(-1); }}},
+        {"2M_slices_thin", {[] { return visible_lines(1, 30); }}},
+        {"2M_slices_in_2000_lines", {[] { return short_lines(2000, 1000); }}},
+        {"2M_slices_in_20000_lines", {[] { return short_lines(20000, 100); }}},
+        {"2M_slices_in_100000_lines", {[] { return short_lines(100000, 20); }}},
+        {"2M_slices_in_1000000_lines", {[] { return short_lines(1000000, 2); }}},
+        {"86_fan_lines_pen_30", {[] { return fan(30); }}},
+        {"86_fan_lines_pen_300", {[] { return fan(300); }}},
+        {"86_fan_lines_dashed", {[] { return fan(-1); }}},
+        {"100_labels_32767", {[] { return labels(32767); }}},
+        {"100_labels_apart_32767", {[] { return labels_apart(32767); }}},
+        {"100_labels_-32767", {[] { return labels(-32767); }}},
+        {"99_dots_-32768", {[] { return dots(-32768); }}},
+        {"97_huge_triangles", {[] { return triangles(); }}},
+        {"32_dashed_lines_behind_the_eyes", {[] { return behind_the_eyes(); }, kNearScreen}},
     };
     return all;
 }
 
 void BM_HostileScene(benchmark::State& state, const std::string& name, bool depth_coded, bool perspective) {
     ensure_windowless_application("bench");
-    const a_pole_s scene = scenes().at(name)();
+    const Scene& entry = scenes().at(name);
+    const a_pole_s scene = entry.make();
     RenderOptions o;
     // With perspective pens every depth slice of a line has its own width, so no
     // two slices draw the same stroke.
-    o.viewer = {kEye, kScreen, 0, perspective ? 1.0L : 0.0L, kPpcm, kW, kH, perspective};
+    o.viewer = {kEye,       static_cast<std::uint32_t>(entry.screen), 0, perspective ? 1.0L : 0.0L, kPpcm, kW, kH,
+                perspective};
     o.depth_coded = depth_coded;
     RenderProgress quiet;
     for (auto _ : state) {

@@ -5,9 +5,9 @@
 // right eye's picture shifted) and of a drawing (/1: black strokes on white, as
 // the render draws them), whose red/cyan fringes are what chroma subsampling
 // spoils; `psnr_db` says how close each file decodes to its picture.
+#include "camera_pictures.h"
 #include "core/files/jpeg_file.h"
 #include "core/files/picture_file.h"
-#include "core/stereo/compose.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -16,48 +16,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
-#include <random>
 
 namespace {
 
 using namespace derovar;
 
-constexpr int kWidth = 4000, kHeight = 3000;
-
-Raster photo_like(int shift) {
-    Raster p(kWidth, kHeight);
-    std::mt19937 gen(7);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const int sx = x + shift;
-            const auto channel = [&](int base, int period) {
-                const double wave = 0.5 + 0.5 * std::sin(sx / static_cast<double>(period) + y / 170.0);
-                return static_cast<std::uint32_t>(
-                    std::clamp(base + static_cast<int>(150 * wave) + static_cast<int>(gen() % 9) - 4, 0, 255));
-            };
-            p.set_pixel(x, y, channel(40, 90) | channel(60, 130) << 8 | channel(20, 57) << 16);
-        }
-    return p;
-}
-
-// Strokes two pixels wide across the picture, horizontal, vertical and slanting.
-Raster drawing(int shift) {
-    Raster p(kWidth, kHeight, kWhite);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const int sx = x + shift;
-            if (sx % 61 < 2 || y % 47 < 2 || (sx + 2 * y) % 89 < 2) p.set_pixel(x, y, kBlack);
-        }
-    return p;
-}
-
-const Raster& anaglyph(std::int64_t which) {
-    static const Raster photo = [] { return compose(rows_of(photo_like(0)), rows_of(photo_like(12)), {}); }();
-    static const Raster drawn = [] { return compose(rows_of(drawing(0)), rows_of(drawing(12)), {}); }();
-    return which == 0 ? photo : drawn;
-}
+using bench::anaglyph;
 
 Bytes qt_jpeg(const Raster& picture) {
     QByteArray data;

@@ -26,6 +26,9 @@ void check(const derovar::Bytes& bytes) {
     if (pixels <= 1 << 22 && !(derovar::decode_picture(bytes) == first)) std::abort();
     if (pixels <= 1 << 20) {
         if (!(derovar::decode_picture(derovar::encode_bmp24(first)) == first)) std::abort();
+        // The PNG and TIFF writers keep every pixel too, and their files read back.
+        for (const auto format : {derovar::PictureFormat::Png, derovar::PictureFormat::Tiff})
+            if (!(derovar::decode_picture(derovar::encode_picture(first, format)) == first)) std::abort();
     }
 }
 

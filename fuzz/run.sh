@@ -40,7 +40,7 @@ for t in "${targets[@]}"; do
     obj_model_fuzz) seeds=("$root/fuzz/seeds/obj") ;;
     profile_file_fuzz) seeds=("$root/fuzz/seeds/profile") ;;
     calibration_text_fuzz) seeds=("$root/fuzz/seeds/calibration"); limits+=(-dict="$root/fuzz/calibration.dict") ;;
-    picture_fuzz) seeds=("$testdata/bmpsuite/g" "$testdata/bmpsuite/q" "$testdata/bmpsuite/b")
+    picture_fuzz) seeds=("$testdata/bmpsuite/g" "$testdata/bmpsuite/q" "$testdata/bmpsuite/b" "$testdata/bmpsuite/html")
                   limits=(-timeout=30 -rss_limit_mb=2048 -max_len=300000) ;;
     mpo_fuzz) seeds=("$root/fuzz/seeds/mpo")
               limits=(-timeout=30 -rss_limit_mb=2048 -max_len=65536) ;;

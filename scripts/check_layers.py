@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """Checks that the core's layers depend one way only.
 
-    base <- raster <- files <- stereo <- cursor
+    base <- raster <- files <- stereo <- cursor <- photo
 
 A file in a layer may include headers of its own layer and of the layers before
 it, never of a later layer, and nothing of the windows or the command-line tool.
+OpenCV belongs to the photograph layer alone: no other layer includes it.
 Prints every offending include and exits 1 when there is one.
 """
 import pathlib
 import re
 import sys
 
-LAYERS = ["base", "raster", "files", "stereo", "cursor"]
+LAYERS = ["base", "raster", "files", "stereo", "cursor", "photo"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
 
@@ -32,6 +33,9 @@ def main() -> int:
             if target.startswith(("app/", "cli/")) or target.startswith("QtWidgets") or target in (
                     "QWidget", "QApplication", "QMainWindow"):
                 faults.append(f"{path}:{number}: the core includes {target}")
+                continue
+            if target.startswith("opencv2/") and layer != "photo":
+                faults.append(f"{path}:{number}: {layer} includes {target}: OpenCV is for the photo layer only")
                 continue
             parts = target.split("/")
             if parts[0] != "core":

@@ -13,14 +13,20 @@ packages=(
   # Qt's TIFF and WebP readers and writers: saves take these formats by extension.
   qt6-image-formats-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation
+  # The fonts of a minimal installation; the window tests run again with these alone.
+  fonts-liberation fonts-urw-base35
   clang clang-format libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils
   python3
   libjpeg62-turbo-dev  # JPEG files are read and written through libjpeg-turbo
+  libdeflate-dev zlib1g-dev  # PNG files: libdeflate inflates what is read, zlib deflates what is written
   python3-pil libimage-exiftool-perl  # the tests read written MPO files back with Pillow and exiftool
+  acl  # setfacl: the tests check that a replaced file keeps its access control list
   qt6-translations-l10n  # Qt's own texts (dialog buttons, file dialogs) in Russian
   openbox  # the real-window test places the windows under a real window manager
+  # Photographs: feature matching, robust fits and stereo matching (core/photo only);
+  # the contrib modules bring ximgproc's edge-aware disparity filter.
+  libopencv-dev libopencv-contrib-dev
 )
 
 # Groups that only some scripts ask for.

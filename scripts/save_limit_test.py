@@ -24,7 +24,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from smoke_test import SKIP, Failure, Screen, click, find_menu_height, start_xvfb  # noqa: E402
+from smoke_test import SKIP, Failure, Screen, click, find_buttons, find_menu_height, start_xvfb  # noqa: E402
 
 LIMIT = 64 * 1024  # bytes; the demo's anaglyph is over 290 KB as a BMP
 EARLIER = b"the earlier anaglyph\n" * 100
@@ -116,7 +116,10 @@ def run(program, work, shots):
         left, top, width, _ = screen.geometry(main)
         before, _ = screen.shot("start")
         menu = find_menu_height(before, left, top, width)
-        click(screen, left + 64, top + menu + 84)  # "create picture"
+        buttons = find_buttons(before, left, top)
+        if len(buttons) < 3:
+            raise Failure(f"cannot find the command panel's buttons in the main window (found {buttons})")
+        click(screen, left + 64, sum(buttons[2]) // 2)  # "create picture", the third button
         time.sleep(2)
         running()
 

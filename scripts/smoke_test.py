@@ -161,7 +161,10 @@ def smoke(build, work, keep):
         view = (left + 140, top + menu + 34, left + 136 + 345, top + menu + 300)  # inside the anaglyph tab
         view_centre = ((view[0] + view[2]) // 2, (view[1] + view[3]) // 2)
 
-        click(screen, left + 64, top + menu + 84)  # "create picture"
+        buttons = find_buttons(before, left, top)
+        if len(buttons) < 3:
+            raise Failure(f"cannot find the command panel's buttons in the main window (found {buttons})")
+        click(screen, left + 64, sum(buttons[2]) // 2)  # "create picture", the third button
         time.sleep(3)
         rendered, path = screen.shot("created")
         found = {name: count(rendered, view, c) - count(before, view, c)
@@ -172,7 +175,7 @@ def smoke(build, work, keep):
                           f"(new pixels per colour: {found}); see {path}")
         print(f"anaglyph on screen: {found}")
 
-        click(screen, left + 30, top + menu + 194)  # "объёмный курсор"
+        click(screen, *find_check_boxes(rendered, left, top, buttons[2][1])[1])  # "объёмный курсор", the second
         screen.xdotool("mousemove", *view_centre)
         time.sleep(0.3)
         screen.xdotool("mousemove", view_centre[0] + 5, view_centre[1] + 5)
@@ -219,6 +222,40 @@ def find_menu_height(pixels, left, top, width):
         if len(set(span)) == 1 and max(span[0]) < 190:
             return y - top - 8
     raise Failure("cannot find the command panel's first button in the main window")
+
+
+def find_buttons(pixels, left, top):
+    """The vertical spans (first row, last row) of the command panel's buttons, top down.
+    A button's top and bottom frames are rows whose span across it is one even, dark grey;
+    the rows of a frame that follow one another are one frame."""
+    frames = []
+    for y in range(top + 1, min(len(pixels), top + 400)):
+        span = pixels[y][left + 14:left + 116]
+        if len(set(span)) == 1 and max(span[0]) < 190:
+            if frames and frames[-1][1] == y - 1:
+                frames[-1][1] = y
+            else:
+                frames.append([y, y])
+    return [(frames[i][0], frames[i + 1][1]) for i in range(0, len(frames) - 1, 2)]
+
+
+def find_check_boxes(pixels, left, top, below):
+    """The centres of the command panel's check box indicators under row `below`, top
+    down: white squares in a column of the panel's grey, 8 to 16 rows tall. Their place
+    follows the fonts' heights, so it is looked for, not assumed."""
+    for x in range(left + 4, left + 24):
+        runs, start = [], None
+        for y in range(below, min(len(pixels), top + 500)):
+            white = pixels[y][x] == (255, 255, 255)
+            if white and start is None:
+                start = y
+            elif not white and start is not None:
+                if 8 <= y - start <= 16:
+                    runs.append((x + 2, (start + y - 1) // 2))
+                start = None
+        if len(runs) >= 3:
+            return runs[:3]
+    raise Failure("cannot find the command panel's three check boxes in the main window")
 
 
 def click(screen, x, y):

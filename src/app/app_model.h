@@ -2,6 +2,7 @@
 // The program's state, owned here rather than by windows: each window holds a
 // reference to what it owns or reads.
 
+#include "app/file_stamps.h"
 #include "core/cursor/view_state.h"
 #include "core/files/profile_file.h"
 #include "core/files/scene_file.h"
@@ -41,6 +42,9 @@ struct AppModel {
     std::int32_t user_index = 0;
     // Screen pixels per centimetre; 0 until calibrated.
     std::uint32_t ppcm = 0;
+
+    // What users.set, sett.set and the table's scene were when they were read.
+    FileStamps file_stamps;
 
     [[nodiscard]] QString data_file(const QString& name) const { return data_dir + QLatin1Char('/') + name; }
 

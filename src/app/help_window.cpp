@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace derovar {
@@ -34,6 +36,22 @@ HelpWindow::HelpWindow(QString index_file, QWidget* parent)
     connect(back_, &QPushButton::clicked, browser_, &QTextBrowser::backward);
     connect(forward_, &QPushButton::clicked, browser_, &QTextBrowser::forward);
     connect(contents_, &QPushButton::clicked, this, [this] { browser_->setSource(contents_url()); });
+    // A link clicked with the mouse stays selected as the text's focus. The browser keeps
+    // that selection in the history entry of the place it leaves and, on coming back there,
+    // scrolls to the selected link, which lies in the contents: forward after back showed the
+    // contents' list instead of the section. Each move therefore drops the selection, leaving
+    // the view where the move put it.
+    connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
+        QScrollBar* h = browser_->horizontalScrollBar();
+        QScrollBar* v = browser_->verticalScrollBar();
+        const int x = h->value();
+        const int y = v->value();
+        QTextCursor cursor = browser_->textCursor();
+        cursor.clearSelection();
+        browser_->setTextCursor(cursor);
+        h->setValue(x);
+        v->setValue(y);
+    });
     connect(browser_, &QTextBrowser::backwardAvailable, back_, &QPushButton::setEnabled);
     connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QPushButton::setEnabled);
 

@@ -76,6 +76,7 @@ TForm1::TForm1(AppModel& model, Dialogs& dialogs, QWidget* parent)
     setAcceptDrops(true);
     build_menus();
     build_controls();
+    build_photo_depth();
     connect_handlers();
     qApp->installEventFilter(this);
     fit_to_texts();
@@ -105,6 +106,7 @@ void TForm1::build_menus() {
 
     QMenu* events = add_menu(menuBar(), "events1", QStringLiteral("&events"));
     make1 = add_item(events, "make1", QStringLiteral("&make"));
+    align1 = add_item(events, "align1", QStringLiteral("&выровнять стереопару"));
 
     build_glasses_menu();
 
@@ -131,6 +133,7 @@ void TForm1::build_controls() {
     Button2 = make_button(Panel1, "Button2", QStringLiteral("установки"));
     b_objects = make_button(Panel1, "b_objects", QStringLiteral("объекты"));
     b_create = make_button(Panel1, "b_create", QStringLiteral("create picture"));
+    b_align = make_button(Panel1, "b_align", QStringLiteral("выровнять стереопару"));
     cb_an = make_check(Panel1, "cb_an", QStringLiteral("с накладками"), true);
     // Filled triangles are a plain-mode figure; say so where the user looks.
     cb_an->setToolTip(QStringLiteral("закрашенные треугольники рисуются только при снятом флажке"));
@@ -162,6 +165,8 @@ void TForm1::build_controls() {
     panel->addWidget(b_objects);
     panel->addSpacing(7);
     panel->addWidget(b_create);
+    panel->addSpacing(7);
+    panel->addWidget(b_align);
     panel->addStretch(1);
     panel->addWidget(cb_an);
     panel->addSpacing(1);
@@ -259,8 +264,13 @@ QStringList TForm1::status_texts(int panel) {
     case 0: return {QStringLiteral("рисунка нет"), QStringLiteral("рисунок построен"), QStringLiteral("готово")};
     case 1: {
         // The read-outs with 6-digit coordinates and the deepest cursor, and the widest shift.
-        QStringList texts = {QStringLiteral("готов"), QStringLiteral("строю рисунок"),
+        QStringList texts = {QStringLiteral("готов"),
+                             QStringLiteral("строю рисунок"),
                              QStringLiteral("рисунок загружен"),
+                             QStringLiteral("выравниваю"),
+                             QStringLiteral("остаток 99.99 пикс."),
+                             QStringLiteral("не выровнено"),
+                             QStringLiteral("глубины нет"),
                              QStringLiteral("смещение %1:%2").arg(-kTbHome).arg(-kTbvHome)};
         for (const int xy : {999999, -99999})
             texts << CursorReadout{xy, xy, std::numeric_limits<std::int16_t>::min(), true}.text();
@@ -278,7 +288,7 @@ QStringList TForm1::status_texts(int panel) {
 }
 
 void TForm1::fit_to_texts() {
-    for (QPushButton* b : {Button2, b_objects, b_create, Button1}) b->setMinimumSize(at_least({113, 25}, b));
+    for (QPushButton* b : {Button2, b_objects, b_create, b_align, Button1}) b->setMinimumSize(at_least({113, 25}, b));
     for (QCheckBox* c : {cb_an, CB1, cb_per}) c->setMinimumSize(at_least({0, 17}, c));
     rg->setMinimumSize(at_least({113, 65}, rg));
     b_v->setFixedSize(at_least({23, 17}, b_v));
@@ -318,6 +328,8 @@ void TForm1::connect_handlers() {
     on_command(b_objects, &QPushButton::clicked, this, dialogs_, &TForm1::objects1Click);
     on_command(make1, &QAction::triggered, this, dialogs_, &TForm1::b_createClick);
     on_command(b_create, &QPushButton::clicked, this, dialogs_, &TForm1::b_createClick);
+    on_command(align1, &QAction::triggered, this, dialogs_, &TForm1::align1Click);
+    on_command(b_align, &QPushButton::clicked, this, dialogs_, &TForm1::align1Click);
     on_command(about1, &QAction::triggered, this, dialogs_, &TForm1::about1Click);
     on_command(help2, &QAction::triggered, this, dialogs_, &TForm1::help2Click);
     // A change of the selected item, not a click on the item already selected.

@@ -29,6 +29,7 @@ namespace derovar {
 
 class Dialogs;
 class HelpWindow;
+class PhotoDepth;
 class Tmen;
 class Tob;
 class Tf_monitor;
@@ -107,6 +108,10 @@ public:
     // One wheel notch toward / away from the user; (x, y) is the pointer in i_iv's coordinates.
     void FormMouseWheelDown(int x, int y);
     void FormMouseWheelUp(int x, int y);
+    // "выровнять стереопару": the pair in the stereo views aligned (core/photo), the
+    // horizontal bar set to the suggested shift and the vertical one home, the
+    // residual in the status bar (main_window_photo.cpp).
+    void align1Click();
     // A choice in the menu "glasses" (glasses or method for pairs): remembered,
     // and a recomposed anaglyph is recomposed again for it (main_window_glasses.cpp).
     void glassesClick();
@@ -116,6 +121,7 @@ public:
     QPushButton* Button2 = nullptr;
     QPushButton* b_objects = nullptr;
     QPushButton* b_create = nullptr;
+    QPushButton* b_align = nullptr;
     QCheckBox* cb_an = nullptr;
     QCheckBox* CB1 = nullptr;
     QCheckBox* cb_per = nullptr;
@@ -144,6 +150,7 @@ public:
     QAction* settings1 = nullptr;
     QAction* objects1 = nullptr;
     QAction* make1 = nullptr;
+    QAction* align1 = nullptr;
     QAction* about1 = nullptr;
     QAction* help2 = nullptr;
     // The menu "glasses": one of the three types, worn as named or swapped.
@@ -208,6 +215,18 @@ private:
     void remember_pair(const QStringList& names);
     QString od_name_;
     QString sd_name_;
+
+    // The depth of a loaded stereo photograph (main_window_photo.cpp), computed off
+    // the window thread after every pair load and alignment and called off by a new
+    // one, a render or an anaglyph load, which replace the pair.
+    void build_photo_depth();
+    void start_photo_depth();
+    void stop_photo_depth();
+    // depth_map at the view's size for the right picture moved by (dx, dy): the
+    // photograph's depth codes once known, white (nothing known) otherwise.
+    void reset_depth_map(int dx, int dy);
+    void show_photo_depth();
+    PhotoDepth* photo_depth_ = nullptr;
 
     AppModel& model_;
     Dialogs& dialogs_;

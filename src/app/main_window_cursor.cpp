@@ -1,6 +1,8 @@
 // The 3D cursor, its depth by the mouse wheel and the read-outs of the main window.
 #include "app/main_window.h"
 
+#include "app/command.h"
+
 #include "core/cursor/cursor_patch.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace derovar {
 
@@ -24,8 +27,12 @@ std::optional<ViewerInputs> TForm1::cursor_viewer() const {
 void TForm1::CB1Click() {
     ViewState& v = model_.view;
     if (CB1->isChecked()) {
-        load_cursor_pictures(v, model_.data_file(QStringLiteral("cursorb.bmp")),
-                             model_.data_file(QStringLiteral("cursorw.bmp")));
+        // Each in turn, so that an error box names the one that failed.
+        for (const auto& [name, into] : {std::pair{QStringLiteral("cursorb.bmp"), &v.cursor_black},
+                                         std::pair{QStringLiteral("cursorw.bmp"), &v.cursor_white}}) {
+            const QString path = model_.data_file(name);
+            on_file(path, [&] { load_cursor_picture(path, *into); });
+        }
         i_iv->setCursor(Qt::BlankCursor);  // the 3D cursor stands in for the pointer
     } else {
         i_iv->unsetCursor();

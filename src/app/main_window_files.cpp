@@ -4,6 +4,7 @@
 #include "app/command.h"
 #include "app/dialogs.h"
 #include "app/main_window.h"
+#include "app/off_thread.h"
 #include "core/base/busy_scope.h"
 #include "core/base/date_time.h"
 #include "core/base/file_path.h"
@@ -33,10 +34,18 @@ const QString kPairFilter = kFilter + QStringLiteral("|mpo|*.mpo");
 // index, any other picture as left half | right half.
 bool is_mpo_name(const QString& name) { return derovar::is_mpo_name(native_path(name)); }
 
-StereoPair read_pair_file(const QString& name) {
+// Reading and writing run off the window thread, the progress in `bar` (see
+// run_off_thread); the pictures they read stay as they are meanwhile.
+StereoPair read_pair_file(QProgressBar* bar, const QString& name) {
     return on_file(name, [&] {
         const std::string path = native_path(name);
-        return is_mpo_name(name) ? read_mpo(path) : split_side_by_side(read_picture(path));
+        StereoPair pair;
+        run_off_thread(
+            [&](WorkProgress& progress) {
+                pair = is_mpo_name(name) ? read_mpo(path) : split_side_by_side(read_picture(path, &progress));
+            },
+            bar);
+        return pair;
     });
 }
 
@@ -44,14 +53,25 @@ StereoPair read_pair_file(const QString& name) {
 const QString kLeftPicture = QStringLiteral("левое изображение");
 const QString kRightPicture = QStringLiteral("правое изображение");
 
-Raster read_picture_named(const QString& name, const QString& which = QString()) {
+Raster read_picture_named(QProgressBar* bar, const QString& name, const QString& which = QString()) {
     return on_file(
-        name, [&] { return read_picture(native_path(name)); }, which);
+        name,
+        [&] {
+            Raster picture;
+            run_off_thread([&](WorkProgress& progress) { picture = read_picture(native_path(name), &progress); }, bar);
+            return picture;
+        },
+        which);
 }
 
-void write_picture_named(const QString& name, const Raster& picture, const QString& which = QString()) {
+void write_picture_named(QProgressBar* bar, const QString& name, const Raster& picture,
+                         const QString& which = QString()) {
     on_file(
-        name, [&] { write_picture(native_path(name), picture); }, which);
+        name,
+        [&] {
+            run_off_thread([&](WorkProgress& progress) { write_picture(native_path(name), picture, &progress); }, bar);
+        },
+        which);
 }
 
 // `source` stretched over a w x h picture by nearest neighbour, width and height
@@ -88,14 +108,14 @@ void TForm1::N3Click() {
     // An MPO file chosen for the left picture holds the right one too.
     const auto left_name = ask_open(QStringLiteral("загрузим левое изображение"), true);
     if (left_name && is_mpo_name(*left_name)) {
-        const StereoPair pair = read_pair_file(*left_name);
+        const StereoPair pair = read_pair_file(pb, *left_name);
         show_loaded_pair(pair.left, pair.right);
         remember_pair({*left_name});
         return;
     }
-    const Raster left = left_name ? read_picture_named(*left_name, kLeftPicture) : white;
+    const Raster left = left_name ? read_picture_named(pb, *left_name, kLeftPicture) : white;
     const auto right_name = ask_open(QStringLiteral("загрузим правое изображение"), true);
-    const Raster right = right_name ? read_picture_named(*right_name, kRightPicture) : white;
+    const Raster right = right_name ? read_picture_named(pb, *right_name, kRightPicture) : white;
     show_loaded_pair(left, right);
     if (left_name && right_name) remember_pair({*left_name, *right_name});
 }
@@ -103,11 +123,11 @@ void TForm1::N3Click() {
 void TForm1::open_pair(const QStringList& names) {
     BusyScope busy(model_.view.busy, BusyScope::ClearOnExit);
     if (names.size() == 1) {
-        const StereoPair pair = read_pair_file(names[0]);
+        const StereoPair pair = read_pair_file(pb, names[0]);
         show_loaded_pair(pair.left, pair.right);
     } else if (names.size() == 2) {
-        const Raster left = read_picture_named(names[0], kLeftPicture);
-        const Raster right = read_picture_named(names[1], kRightPicture);
+        const Raster left = read_picture_named(pb, names[0], kLeftPicture);
+        const Raster right = read_picture_named(pb, names[1], kRightPicture);
         show_loaded_pair(left, right);
     } else {
         return;
@@ -119,7 +139,7 @@ void TForm1::sbs1Click() {
     const auto name = ask_open(QStringLiteral("загрузим стереопару из одного файла"), true);
     if (!name) return;
     BusyScope busy(model_.view.busy, BusyScope::ClearOnExit);
-    const StereoPair pair = read_pair_file(*name);
+    const StereoPair pair = read_pair_file(pb, *name);
     show_loaded_pair(pair.left, pair.right);
     remember_pair({*name});
 }
@@ -134,6 +154,7 @@ void TForm1::show_loaded_pair(const Raster& left, const Raster& right) {
     }
     show_unrestorable_flat();
     tbChange();
+    start_photo_depth();
 
     set_status(1, QStringLiteral("рисунок загружен"));
     set_status(0, QStringLiteral("готово"));
@@ -145,13 +166,18 @@ void TForm1::save1Click() {
     // of such a file gives both.
     const auto left_name = ask_save(QStringLiteral("сохраним левое изображение"), true);
     if (left_name && is_mpo_name(*left_name)) {
-        on_file(*left_name,
-                [&] { write_mpo(native_path(*left_name), rows_of(I_l->picture()), rows_of(I_r->picture())); });
+        on_file(*left_name, [&] {
+            run_off_thread(
+                [&](WorkProgress&) {
+                    write_mpo(native_path(*left_name), rows_of(I_l->picture()), rows_of(I_r->picture()));
+                },
+                pb);
+        });
         return;
     }
-    if (left_name) write_picture_named(*left_name, I_l->picture(), kLeftPicture);
+    if (left_name) write_picture_named(pb, *left_name, I_l->picture(), kLeftPicture);
     if (const auto name = ask_save(QStringLiteral("сохраним правое изображение")))
-        write_picture_named(*name, I_r->picture(), kRightPicture);
+        write_picture_named(pb, *name, I_r->picture(), kRightPicture);
 }
 
 void TForm1::N5Click() {
@@ -162,7 +188,9 @@ void TForm1::N5Click() {
     set_status(0, QStringLiteral("рисунка нет"));
     sb->repaint();
 
-    const Raster loaded = read_picture_named(*name);
+    const Raster loaded = read_picture_named(pb, *name);
+    // The pair split from it replaces any photograph's, and its depth.
+    stop_photo_depth();
     // The picture split below; kept here, since events that run in between may
     // replace what the anaglyph view shows.
     const Raster p = dialogs_.ask_yes_no(this, QStringLiteral("реальный размер?"), QStringLiteral("что скажете?"))
@@ -207,7 +235,7 @@ void TForm1::savepicture1Click() {
     // the next mouse move.
     restore_under_cursor(i_iv->picture(), model_.view);
     i_iv->update();
-    if (const auto name = ask_save(QStringLiteral("сохраним анаглиф"))) write_picture_named(*name, i_iv->picture());
+    if (const auto name = ask_save(QStringLiteral("сохраним анаглиф"))) write_picture_named(pb, *name, i_iv->picture());
 }
 
 void TForm1::savedepth1Click() {
@@ -215,14 +243,16 @@ void TForm1::savedepth1Click() {
     if (!name) return;
     // The codes must come back exactly: PNG or BMP, never a lossy format.
     if (QFileInfo(*name).suffix().compare(u"png", Qt::CaseInsensitive) == 0)
-        write_picture_named(*name, model_.view.depth_map);
+        write_picture_named(pb, *name, model_.view.depth_map);
     else
-        on_file(*name, [&] { write_bmp(native_path(*name), model_.view.depth_map); });
+        on_file(*name, [&] {
+            run_off_thread([&](WorkProgress&) { write_bmp(native_path(*name), model_.view.depth_map); }, pb);
+        });
 }
 
 void TForm1::N2Click() {
     if (const auto name = ask_save(QStringLiteral("сохраним плоское изображение")))
-        write_picture_named(*name, i_pl->picture());
+        write_picture_named(pb, *name, i_pl->picture());
 }
 
 }  // namespace derovar

@@ -60,6 +60,8 @@ void TForm1::b_createClick() {
     }
     QElapsedTimer clock;  // monotonic
     clock.start();
+    // The rendered pair replaces a photograph's, and its depth.
+    stop_photo_depth();
     set_sliders_home();
     set_status(1, QStringLiteral("строю рисунок"));
     set_status(0, QStringLiteral("рисунка нет"));
@@ -89,7 +91,16 @@ void TForm1::b_createClick() {
     o.glasses = model_.glasses;
 
     WindowProgress progress(*this);
-    RenderResult r = render_scene(model_.objects, o, progress);
+    RenderResult r = [&] {
+        try {
+            return render_scene(model_.objects, o, progress);
+        } catch (const Error& e) {
+            // The box keeps the standard text; the row of the table that failed (a
+            // plain render's figure in the plane of the eyes) stands below it.
+            if (*e.cause() == '\0') throw;
+            throw FileError(e, QString::fromUtf8(e.cause()));
+        }
+    }();
 
     i_pl->set_picture(std::move(r.flat));
     i_iv->set_picture(std::move(r.anaglyph));

@@ -34,9 +34,10 @@ void TForm1::tbChange() {
     i_iv->set_picture(compose(I_l->picture(), I_r->picture(),
                               {.glasses = model_.glasses, .method = model_.method, .dx = dx, .dy = dy}));
 
-    // A recomposed picture carries no depth: the cursor is drawn everywhere and
-    // puts nothing back from the old picture.
-    v.depth_map.reset(i_iv->width(), i_iv->height(), kWhite);
+    // A recomposed picture carries no depth but a photograph's, moved with the
+    // right picture: elsewhere the cursor is drawn everywhere. It puts nothing back
+    // from the old picture.
+    reset_depth_map(dx, dy);
     v.under_cursor.clear();
     v.cursor_x = 0;
     v.cursor_y = 0;

@@ -137,7 +137,9 @@ void Tf_monitor::b_autoClick() { se_ppi->setValue(auto_ppcm_from_ppi(ppi())); }
 void Tf_monitor::b_exitsClick() {
     if (!spin_empty(se_ppi)) model_.ppcm = static_cast<std::uint32_t>(std::max(spin_value(se_ppi), 0));
     const QString path = model_.data_file(QStringLiteral("sett.set"));
+    if (!model_.file_stamps.may_replace(this, dialogs_, path)) return;
     on_file(path, [&] { write_ppcm(model_.ppcm, native_path(path)); });
+    model_.file_stamps.read(path);
     if (focus_window_ != nullptr) {
         focus_window_->raise();
         focus_window_->activateWindow();

@@ -407,6 +407,7 @@ void Tob::FormCreate() {
     for (int c = 0; c < kTableColumns; ++c) set_cell(c, 0, titles[c]);
     const QString default_file = model_.data_file(QStringLiteral("default.obj_i"));
     if (QFileInfo(default_file).isFile()) {
+        model_.file_stamps.read(default_file);
         on_file(default_file, [&] { load_objects(model_.objects, native_path(default_file)); });
         show_objects(QString(), default_file);
     }
@@ -478,8 +479,10 @@ void Tob::save1Click() {
     const auto name = dialogs_.save_file(this, {QString(), model_.data_dir, kFilter, last_save_name_});
     if (!name) return;
     last_save_name_ = *name;
+    if (!model_.file_stamps.may_replace(this, dialogs_, *name)) return;
     make1Click();
     on_file(*name, [&] { save_objects(model_.objects, native_path(*name)); });
+    model_.file_stamps.read(*name);
     scene_file_ = *name;
     mark_unchanged();
     RecentFiles(model_.settings_file, QStringLiteral("scenes")).add(*name);
@@ -503,6 +506,7 @@ void Tob::read_scene(const QString& name) {
         dialogs_.message(this, QStringLiteral("такого файла нет"), QStringLiteral("внимание"), Dialogs::Icon::Warning);
         return;
     }
+    model_.file_stamps.read(name);
     on_file(name, [&] { load_objects(model_.objects, native_path(name)); });
     show_objects(QStringLiteral("load ") + QFileInfo(name).fileName(), name);
     mark_unchanged();

@@ -137,6 +137,7 @@ void Tfm_set::changeEvent(QEvent* event) {
 
 void Tfm_set::load_profiles() {
     const QString users_path = model_.data_file(QStringLiteral("users.set"));
+    model_.file_stamps.read(users_path);
     if (QFileInfo::exists(users_path)) {
         users_file_unread_ = false;
         try {
@@ -185,7 +186,8 @@ void Tfm_set::show_profile() {
         // ("следущие", "save and exit", ...) refuses it again until it is mended.
         u.persp_factor = {};
         mark_factor();
-        dialogs_.error(this, QString::fromUtf8(e.what()));
+        // The value came from users.set: the box says so.
+        dialogs_.error(this, QString::fromUtf8(e.what()), model_.data_file(QStringLiteral("users.set")));
     }
 }
 
@@ -256,6 +258,7 @@ void Tfm_set::Button4Click() {
 
 void Tfm_set::b_caliprateClick() {
     const QString path = model_.data_file(QStringLiteral("sett.set"));
+    model_.file_stamps.read(path);
     if (QFileInfo::exists(path)) model_.ppcm = on_file(path, [&] { return read_ppcm_file(native_path(path)); });
     if (monitor_ != nullptr) monitor_->take_focus();
 }
@@ -269,7 +272,9 @@ void Tfm_set::B_sClick() {
                              QStringLiteral("внимание")))
         return;
     const QString users_path = model_.data_file(QStringLiteral("users.set"));
+    if (!model_.file_stamps.may_replace(this, dialogs_, users_path)) return;
     on_file(users_path, [&] { save_users(model_.users, native_path(users_path)); });
+    model_.file_stamps.read(users_path);
     users_file_unread_ = false;
     focus_main_window();
 }

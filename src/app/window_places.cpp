@@ -65,6 +65,18 @@ Places in_three_columns(QRect area, const Frames& f, int gap) {
     return centred(p, area.center());
 }
 
+// The main window over the table in one column, the calibration window over the
+// profile window in a second: the narrowest group that keeps every window apart.
+Places in_two_columns(QRect area, const Frames& f, int gap) {
+    Places p;
+    p[kMainWindow] = at(0, 0, f[kMainWindow]);
+    p[kTableWindow] = at(0, f[kMainWindow].height() + gap, f[kTableWindow]);
+    const int second = std::max(f[kMainWindow].width(), f[kTableWindow].width()) + gap;
+    p[kMonitorWindow] = at(second, 0, f[kMonitorWindow]);
+    p[kProfileWindow] = at(second, f[kMonitorWindow].height() + gap, f[kProfileWindow]);
+    return centred(p, area.center());
+}
+
 Places table_below(QRect area, const Frames& f, int gap) {
     Places p;
     p[kMainWindow] = at(0, 0, f[kMainWindow]);
@@ -85,7 +97,8 @@ bool framed(const QWidget* w) { return w->frameGeometry().size() != w->size(); }
 }  // namespace
 
 Places start_places(QRect area, const Frames& frames, int gap) {
-    for (auto arrangement : {main_in_the_centre, main_in_the_centre_table_below, in_three_columns, table_below}) {
+    for (auto arrangement :
+         {main_in_the_centre, main_in_the_centre_table_below, in_three_columns, in_two_columns, table_below}) {
         const Places p = arrangement(area, frames, gap);
         if (inside(p, area)) return p;
     }

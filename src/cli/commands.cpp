@@ -2,13 +2,17 @@
 
 #include "core/base/errors.h"
 
+#include <QString>
+#include <QtGlobal>
+
 #include <exception>
+#include <iostream>
 
 namespace derovar::cli {
 
 const std::vector<Command>& commands() {
-    static const std::vector<Command> all{segments_command(), render_command(), compose_command(),
-                                          split_command(),    import_command(), export_command()};
+    static const std::vector<Command> all{segments_command(), render_command(), compose_command(), split_command(),
+                                          import_command(),   export_command(), align_command(),   disparity_command()};
     return all;
 }
 
@@ -39,6 +43,27 @@ void print_help(std::ostream& out, const Command& c) {
     out << "\nExample:\n  " << c.example << "\n";
 }
 
+QtMessageHandler qt_own_handler = nullptr;
+
+// The picture readers' complaints about a damaged file ("libpng error: IDAT: CRC
+// error", "QBuffer::seek: Invalid pos") and Qt's notes about the platform would land
+// on stderr beside the tool's own line, where a failure is one line naming the file
+// that says what failed. Only a fatal message, which ends the process, gets through.
+void only_fatal(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) return;
+    // Said on std::cerr, which stays the real standard error (see main).
+    std::cerr << "derovar-cli: " << text.toStdString() << std::endl;
+    if (qt_own_handler != nullptr) qt_own_handler(type, context, text);
+}
+
+void quiet_qt_messages() {
+    static const bool installed = [] {
+        qt_own_handler = qInstallMessageHandler(&only_fatal);
+        return true;
+    }();
+    (void)installed;
+}
+
 // A message is one line even when a file name in it holds a line break.
 std::string one_line(std::string text) {
     for (char& ch : text)
@@ -57,6 +82,7 @@ void check_written(std::ostream& out) {
 
 int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const std::string program = "derovar-cli";
+    quiet_qt_messages();
     if (args.empty()) {
         err << "usage: " << program << " COMMAND [options], COMMAND one of " << command_names() << " (" << program
             << " --help tells more)\n";

@@ -29,6 +29,8 @@ Command compose_command();
 Command split_command();
 Command import_command();
 Command export_command();
+Command align_command();
+Command disparity_command();
 
 const std::vector<Command>& commands();
 

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/glasses_options.h"
 #include "cli/named_files.h"
+#include "cli/photo_pair.h"
 #include "core/base/safe_file.h"
 #include "core/files/pair_file.h"
 #include "core/files/picture_file.h"
@@ -55,9 +56,7 @@ struct PairInput {
 void open_pair(const ParsedArgs& args, PairInput& in) {
     const std::vector<std::string>& files = args.positional;
     if (args.has("sbs")) {
-        if (!files.empty())
-            throw UsageError("--sbs PICTURE takes the place of LEFT and RIGHT, got " + std::to_string(files.size()) +
-                             " more");
+        refuse_sbs_with_files(args);
         const std::string& path = args.value("sbs");
         in.left = on_file(path, [&] { return open_picture(path); });
         std::tie(in.left_rows, in.right_rows) = on_file(path, [&] { return side_by_side_halves(in.left.rows()); });
@@ -91,23 +90,42 @@ Bytes framed_mpo(const PixelRows& left, const PixelRows& right, const Compositio
     return encode_mpo(l, r);
 }
 
-void run_compose(const ParsedArgs& args, std::ostream&) {
-    const Composition c = composition_from(args);
+void run_compose(const ParsedArgs& args, std::ostream& out) {
+    Composition c = composition_from(args);
+    const std::string& output = args.value("output");
+    // Even where the input is read before the output replaces it, an input given as
+    // the output is a slip that loses it: refused alike for every command.
+    refuse_inputs_as_outputs({{"-o", output}}, pair_input_files(args));
     PairInput in;
     open_pair(args, in);
-    const std::string& output = args.value("output");
+    // Aligned first, the suggested shift added to any shift asked for; the line of
+    // its figures is printed unless the picture itself goes to standard output.
+    AlignedPair a;
+    if (args.has("align")) {
+        a = aligned({raster_of(in.left_rows), raster_of(in.right_rows)});
+        in.left_rows = rows_of(a.pair.left);
+        in.right_rows = rows_of(a.pair.right);
+        c.dx += a.alignment.shift;
+        if (!is_standard_output(output)) out << alignment_line(a.alignment) << "\n";
+    }
     if (is_mpo_name(output)) {
         const Bytes file = on_file(output, [&] { return framed_mpo(in.left_rows, in.right_rows, c); });
-        on_file(output, [&] { write_file_atomically(output, file); });
+        write_output_file(output, file.data(), file.size(), out);
         return;
     }
+    // A layout side by side doubles the picture: beyond the largest picture the
+    // program holds, it is refused before anything is made, as the readers would
+    // refuse the file.
+    const PictureSize size = composed_size(c.layout, {in.right_rows.width, in.right_rows.height});
+    if (picture_too_large(size.width, size.height))
+        throw Error(output + ": " + errors::picture_too_large(size.width, size.height));
     // A BMP is made row by row straight into the file's bytes; the other formats'
     // writers take a whole picture.
     if (picture_format_for(output) == PictureFormat::Bmp) {
         const RawBytes file = compose_bmp24(in.left_rows, in.right_rows, c);
-        on_file(output, [&] { write_file_atomically(output, file.data(), file.size()); });
+        write_output_file(output, file.data(), file.size(), out);
     } else {
-        write_picture_file(output, compose(in.left_rows, in.right_rows, c));
+        write_picture_file(output, compose(in.left_rows, in.right_rows, c), out);
     }
 }
 
@@ -117,10 +135,13 @@ Command compose_command() {
     std::vector<OptionSpec> options{
         output_option("OUT",
                       "the picture to write; its format follows the extension (.png, .jpg, .tif, .webp; .mpo writes "
-                      "the pair itself), BMP otherwise"),
+                      "the pair itself), BMP otherwise; - writes a BMP to standard output"),
         {"shift", "DX,DY",
          "move the right picture DX columns right and DY rows down, each -1000000..1000000 (default 0,0)"},
-        {"sbs", "PICTURE", "take the pair from one side-by-side picture (left half | right half)"},
+        sbs_option(),
+        {"align", "",
+         "align the pair first, as align does, and add its suggested shift to --shift; prints align's line "
+         "(unless -o -)"},
         {"layout", "LAYOUT",
          "anaglyph (default), sbs (left | right), cross (right | left), over-under, half-sbs (each squeezed to "
          "half width), rows or columns (left on even rows or columns)"},

@@ -50,21 +50,29 @@ ImportOptions import_options(const ParsedArgs& args) {
 void run_import(const ParsedArgs& args, std::ostream& out) {
     const ImportOptions o = import_options(args);
     const std::string& model = args.positional[0];
-    const a_pole_s rows = on_file(model, [&] { return obj_to_scene(read_obj_file(model), o); });
     const std::string& scene = args.value("output");
+    refuse_inputs_as_outputs({{"-o", scene}}, {model});
+    const a_pole_s rows = on_file(model, [&] { return obj_to_scene(read_obj_file(model), o); });
+    if (is_standard_output(scene)) {
+        // The scene's records are all that goes to standard output.
+        const Bytes bytes = scene_file_bytes(rows);
+        write_output_file(scene, bytes.data(), bytes.size(), out);
+        return;
+    }
     on_file(scene, [&] { save_objects(rows, scene); });
     std::size_t points = 0;
     for (const r_object& r : rows) points += r.kind == kNamedPoint ? 1 : 0;
     out << scene << ": " << points << " points, " << rows.size() - points << " figures\n";
 }
 
-void run_export(const ParsedArgs& args, std::ostream&) {
+void run_export(const ParsedArgs& args, std::ostream& out) {
     const std::string& scene = args.positional[0];
+    const std::string& model = args.value("output");
+    refuse_inputs_as_outputs({{"-o", model}}, {scene});
     a_pole_s objects;
     on_file(scene, [&] { load_objects(objects, scene); });
     const std::string text = scene_to_obj(objects);
-    const std::string& model = args.value("output");
-    on_file(model, [&] { write_file_atomically(model, Bytes(text.begin(), text.end())); });
+    write_output_file(model, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), out);
 }
 
 }  // namespace
@@ -75,7 +83,7 @@ Command import_command() {
             "lines, its faces a wireframe (or filled triangles), fitted into the view and a depth\n"
             "around the screen. Vertices no element uses are left out.",
             {{"MODEL.obj", "the model to read"}},
-            {output_option("SCENE.obj_i", "the scene file to write"),
+            {output_option("SCENE.obj_i", "the scene file to write (- for standard output)"),
              {"faces", "", "faces as filled triangles (a fan from each face's first vertex) instead of their edges"},
              {"size", "WxH", "fit the model into this view, less a tenth on each side (default 345x283)"},
              {"depth", "N",
@@ -97,7 +105,7 @@ Command export_command() {
             "A scene as a Wavefront OBJ model: points become vertices (x, -y, -z, upright in 3D\n"
             "tools), dots p, lines l, filled triangles f, labels comments.",
             {{"SCENE.obj_i", "the scene file to read"}},
-            {output_option("MODEL.obj", "the model to write")},
+            {output_option("MODEL.obj", "the model to write (- for standard output)")},
             "derovar-cli export data/default.obj_i -o /tmp/demo.obj",
             &run_export};
 }

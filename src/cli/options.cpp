@@ -316,6 +316,33 @@ ViewerInputs geometry_from(const ParsedArgs& args) {
     }
     if (args.has("perspective-pens")) in.perspective = args.integer("perspective-pens", 0, 1) == 1;
     in.ppcm = static_cast<std::uint32_t>(args.integer("ppcm", 0, UINT32_MAX));
+    // The geometry turns the three distances into pixels, each times ppcm, and works
+    // with the results as 32-bit integers (the view distance wraps, the viewpoint
+    // columns must fit): a product beyond them is refused here, naming both factors,
+    // instead of failing in the render as "Invalid floating point operation".
+    const std::string source =
+        from_profile ? args.value("users") + ": profile " +
+                           std::to_string(args.has("user") ? args.integer("user", 0, INT32_MAX) : 0) + ": "
+                     : std::string();
+    const struct {
+        const char* option;
+        const char* field;
+        std::int64_t cm;
+    } distances[] = {
+        // A screen distance typed as a negative number is its 32-bit pattern.
+        {"--screen", "screen distance", static_cast<std::int32_t>(in.screen_distance)},
+        {"--eye", "eye distance", in.eye_distance},
+        {"--vert", "vertical offset", in.vert_offset},
+    };
+    for (const auto& d : distances) {
+        const std::int64_t pixels = d.cm * static_cast<std::int64_t>(in.ppcm);
+        if (pixels >= -static_cast<std::int64_t>(INT32_MAX) && pixels <= INT32_MAX) continue;
+        const std::string what = (from_profile ? source + d.field : std::string(d.option)) + " " +
+                                 std::to_string(d.cm) + " cm at --ppcm " + std::to_string(in.ppcm) + " is " +
+                                 std::to_string(pixels) + " pixels, beyond the geometry's -2147483647 to 2147483647";
+        if (from_profile) throw Error(what);
+        throw UsageError(what);
+    }
     if (args.has("size")) {
         const auto [w, h] = args.integer_pair("size", 'x', 1, INT32_MAX);
         // Refused here rather than failing to allocate the pictures later.

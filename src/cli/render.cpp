@@ -7,31 +7,19 @@
 #include "cli/named_files.h"
 #include "core/base/errors.h"
 #include "core/base/windowless_app.h"
+#include "core/files/picture_file.h"
 #include "core/files/scene_file.h"
-
-#include <QGuiApplication>
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace derovar::cli {
 
 namespace {
 
-QtMessageHandler qt_own_handler = nullptr;
-
-// Qt's notes about the platform (no runtime folder, a font fallback) would land
-// between the tool's own lines on stderr, where an error is one line; only what
-// Qt itself calls critical gets through.
-void pass_critical_only(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if ((type == QtCriticalMsg || type == QtFatalMsg) && qt_own_handler != nullptr) qt_own_handler(type, context, text);
-}
-
 // Labels need the platform's fonts; no window is ever shown.
-void ensure_font_system() {
-    if (QGuiApplication::instance() == nullptr) qt_own_handler = qInstallMessageHandler(&pass_critical_only);
-    ensure_windowless_application("derovar-cli");
-}
+void ensure_font_system() { ensure_windowless_application("derovar-cli"); }
 
 // The folder and any missing folders above it; an empty name is the current folder.
 // A name taken by a file, here or on the way, is named as the reason.
@@ -62,21 +50,40 @@ void run_render(const ParsedArgs& args, std::ostream&) {
     o.glasses = glasses_from(args);
 
     const std::string& scene = args.positional[0];
+    const std::filesystem::path folder(args.value("out"));
+    const char* const names[] = {"anaglyph.bmp", "left.bmp", "right.bmp", "flat.bmp", "depth.bmp"};
+    std::vector<NamedOutput> outputs;
+    for (const char* name : names) outputs.push_back({"--out", (folder / name).string()});
+    std::vector<std::string> inputs{scene};
+    if (args.has("users")) inputs.push_back(args.value("users"));
+    refuse_inputs_as_outputs(outputs, inputs);
+
     a_pole_s objects;
     on_file(scene, [&] { load_objects(objects, scene); });
     // A folder that cannot be made fails before the render, not after it.
-    const std::string& dir = args.value("out");
-    make_folder(dir);
+    make_folder(args.value("out"));
     ensure_font_system();
     RenderProgress quiet;
-    const RenderResult r = render_scene(objects, o, quiet);
+    // A failing plain render names the row of the scene that failed.
+    RenderResult r = on_file(scene, [&] { return render_scene(objects, o, quiet); });
 
-    const std::filesystem::path folder(dir);
-    write_picture_file((folder / "anaglyph.bmp").string(), r.anaglyph);
-    write_picture_file((folder / "left.bmp").string(), r.left);
-    write_picture_file((folder / "right.bmp").string(), r.right);
-    write_picture_file((folder / "flat.bmp").string(), r.flat);
-    write_picture_file((folder / "depth.bmp").string(), r.depth_map);
+    // The five pictures are one result: each is written out beside its name, and
+    // they take their names only when all are complete, so that a failure (a full
+    // disk) leaves the earlier five as they were.
+    Raster* pictures[] = {&r.anaglyph, &r.left, &r.right, &r.flat, &r.depth_map};
+    std::vector<PendingFile> files;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        const std::string& path = outputs[i].path;
+        files.push_back(on_file(path, [&] { return PendingFile(path, encode_bmp24(*pictures[i])); }));
+        // Written out: the picture is not needed any more.
+        *pictures[i] = Raster();
+    }
+    std::size_t failed = 0;
+    try {
+        commit_together(files, &failed);
+    } catch (const Error&) {
+        on_file(files[failed].path(), [] { throw; });
+    }
 }
 
 }  // namespace

@@ -11,14 +11,22 @@ namespace derovar::cli {
 
 namespace {
 
-void run_split(const ParsedArgs& args, std::ostream&) {
+void run_split(const ParsedArgs& args, std::ostream& out) {
     const WornGlasses glasses = glasses_from(args);
-    const Raster anaglyph = read_picture_file(args.positional[0]);
-    const Raster left = split_eye(anaglyph, Eye::Left, glasses);
+    std::vector<NamedOutput> outputs{{"--left", args.value("left")}, {"--right", args.value("right")}};
+    if (args.has("output")) outputs.push_back({"-o", args.value("output")});
+    refuse_inputs_as_outputs(outputs, {args.positional[0]});
+    // Each picture is written, and let go when nothing more needs it, before the next
+    // is made: beside the anaglyph only one grey picture and one file's bytes are held
+    // at a time (two grey pictures for the recomposition).
+    Raster anaglyph = read_picture_file(args.positional[0]);
+    Raster left = split_eye(anaglyph, Eye::Left, glasses);
+    write_picture_file(args.value("left"), left, out);
+    if (!args.has("output")) left = Raster();
     const Raster right = split_eye(anaglyph, Eye::Right, glasses);
-    write_picture_file(args.value("left"), left);
-    write_picture_file(args.value("right"), right);
-    if (args.has("output")) write_picture_file(args.value("output"), compose(left, right, {.glasses = glasses}));
+    anaglyph = Raster();
+    write_picture_file(args.value("right"), right, out);
+    if (args.has("output")) write_picture_file(args.value("output"), compose(left, right, {.glasses = glasses}), out);
 }
 
 }  // namespace
@@ -27,11 +35,11 @@ Command split_command() {
     std::vector<OptionSpec> options{
         {.name = "left",
          .value_name = "L",
-         .help = "the left eye's grey picture to write (format by extension, BMP otherwise)",
+         .help = "the left eye's grey picture to write (format by extension, BMP otherwise; - for standard output)",
          .required = true},
         {.name = "right",
          .value_name = "R",
-         .help = "the right eye's grey picture to write (format by extension, BMP otherwise)",
+         .help = "the right eye's grey picture to write (format by extension, BMP otherwise; - for standard output)",
          .required = true},
         output_option("RECOMPOSED", "also write the anaglyph recomposed from the two grey pictures", false)};
     for (OptionSpec& o : glasses_options()) options.push_back(std::move(o));

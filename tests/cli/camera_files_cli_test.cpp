@@ -155,6 +155,30 @@ INSTANTIATE_TEST_SUITE_P(
                    "MPO file is not valid: picture 2: JPEG image is not valid: premature end of JPEG file"}),
     support::case_name);
 
+// PNG files, lossless, make the pair's exact anaglyph; a broken one is refused
+// in one line that names it and what is wrong (no lines of a library besides).
+TEST_F(CameraFiles, PngPairComposesAndABrokenPngIsRefusedInOneLine) {
+    const Raster left = scattered(24, 16, 1), right = scattered(24, 16, 2);
+    const Bytes left_png = encode_picture(left, PictureFormat::Png);
+    put("left.png", left_png);
+    put("right.png", encode_picture(right, PictureFormat::Png));
+    put("cut.png", cut(left_png));
+    Bytes damaged = left_png;
+    damaged[damaged.size() / 2] ^= 0x10;
+    put("damaged.png", damaged);
+
+    const Ran good = cli({path("left.png"), path("right.png"), "-o", path("out.bmp")});
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.err, "");
+    EXPECT_EQ(read_picture(path("out.bmp")), compose(left, right));
+    for (const auto& [file, reason] :
+         {std::pair{"cut.png", "file cut short in chunk IDAT"}, std::pair{"damaged.png", "CRC error in chunk IDAT"}}) {
+        const Ran r = cli({path(file), path("right.png"), "-o", path("bad.bmp")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "derovar-cli compose: " + path(file) + ": PNG image is not valid: " + reason + "\n");
+    }
+}
+
 // A short Python program run on `args` by the system's Python, for which
 // scripts/deps.sh installs Pillow (a python3 earlier on the PATH may lack it).
 Ran pillow(const std::string& program, const std::vector<std::string>& args, const std::string& dir) {

@@ -200,7 +200,7 @@ TEST_F(PictureCli, SplitTakesTheGlasses) {
 TEST_F(PictureCli, BadCommandLinesFailWithOneLineAndWriteNothing) {
     const std::string kOutHelp =
         "the picture to write; its format follows the extension (.png, .jpg, .tif, .webp; .mpo writes the pair "
-        "itself), BMP otherwise";
+        "itself), BMP otherwise; - writes a BMP to standard output";
     const std::string left = path("left.bmp"), right = path("right.bmp"), out = path("out.bmp");
     const struct {
         std::vector<std::string> args;
@@ -224,7 +224,7 @@ TEST_F(PictureCli, BadCommandLinesFailWithOneLineAndWriteNothing) {
         {{"compose", left, "", "-o", out}, "derovar-cli compose: RIGHT wants the right eye's picture, got ''"},
         {{"split", left, "--left", out},
          "derovar-cli split: missing --right R: the right eye's grey picture to write (format by extension, BMP "
-         "otherwise)"},
+         "otherwise; - for standard output)"},
         {{"split", "--left", out, "--right", out}, "derovar-cli split: wants 1 argument (ANAGLYPH), got 0"},
         {{"split", left, right, "--left", out, "--right", out},
          "derovar-cli split: wants 1 argument (ANAGLYPH), got 2"},

@@ -112,6 +112,18 @@ TEST_F(RenderCli, RejectsValuesItCannotUse) {
         {{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38", "--size", "10x10", "--out", out_dir(),
           "--glasses", "red-blue"},
          "--glasses wants TYPE (red-cyan, green-magenta or amber-blue), got 'red-blue'"},
+        // Distances whose pixels the geometry's 32-bit integers cannot hold.
+        {{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "2147483647", "--size", "10x10", "--out",
+          out_dir()},
+         "--screen 60 cm at --ppcm 2147483647 is 128849018820 pixels, beyond the geometry's -2147483647 to "
+         "2147483647"},
+        {{"render", scene_, "--eye", "-2147483647", "--screen", "60", "--ppcm", "38", "--size", "10x10", "--out",
+          out_dir()},
+         "--eye -2147483647 cm at --ppcm 38 is -81604378586 pixels, beyond the geometry's -2147483647 to "
+         "2147483647"},
+        {{"render", scene_, "--eye", "6", "--screen", "60", "--vert", "56512728", "--ppcm", "38", "--size", "10x10",
+          "--out", out_dir()},
+         "--vert 56512728 cm at --ppcm 38 is 2147483664 pixels, beyond the geometry's -2147483647 to 2147483647"},
     };
     for (const auto& c : cases) {
         std::ostringstream out, err;
@@ -137,6 +149,19 @@ TEST_F(RenderCli, FailedWorkNamesTheFileConcerned) {
     EXPECT_EQ(render(scene_, scene_), std::pair(1, "derovar-cli render: " + scene_ + ": not a folder\n"));
     EXPECT_EQ(render(scene_, scene_ + "/out"),
               std::pair(1, "derovar-cli render: " + scene_ + "/out: " + scene_ + " is not a folder\n"));
+    // A plain render that meets a figure in the plane of the eyes (depth -D) names its row.
+    const std::string eyes = dir_.filePath("eyes.obj_i").toStdString();
+    save_objects({support::point("A", 10, 10, 100), support::point("E", 20, 20, -2280), support::line("A", "E", 1)},
+                 eyes);
+    auto plain = geometry;
+    plain.push_back("--plain");
+    std::vector<std::string> v{"render", eyes, "--out", out_dir()};
+    v.insert(v.end(), plain.begin(), plain.end());
+    std::ostringstream out_text, err;
+    EXPECT_EQ(cli::run_cli(v, out_text, err), 1);
+    EXPECT_EQ(err.str(), "derovar-cli render: " + eyes +
+                             ": row 3: Floating point division by zero (a point of it lies in or behind the plane of "
+                             "the eyes)\n");
     // Each picture in turn cannot be written, a folder being in its place.
     for (const char* name : {"anaglyph.bmp", "left.bmp", "right.bmp", "flat.bmp", "depth.bmp"}) {
         const QString blocked = dir_.filePath(QStringLiteral("out/") + QLatin1String(name));

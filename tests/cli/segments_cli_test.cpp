@@ -80,7 +80,7 @@ TEST_F(SegmentsCli, ViewDistanceDecidesWhatIsDrawn) {
 }
 
 TEST_F(SegmentsCli, BadCommandLinesAndFilesFailWithOneLine) {
-    const std::string commands = "segments, render, compose, split, import, export";
+    const std::string commands = "segments, render, compose, split, import, export, align, disparity";
     const struct {
         const char* desc;
         std::vector<std::string> args;

@@ -175,4 +175,19 @@ TEST_F(CreatePicture, WithoutAProfileTellsTheUserAndChangesNothing) {
     EXPECT_TRUE(form().i_pl->picture().empty());
 }
 
+TEST_F(CreatePicture, APlainRenderThatFailsShowsTheRowBelowTheStandardText) {
+    with_profile();
+    start();
+    type_scene();
+    // Point b in the plane of the eyes: the line of row 3 cannot be projected.
+    windows->ob->set_cell(4, 2, QString::number(-static_cast<long long>(kD)));
+    find<QCheckBox>("cb_an")->setChecked(false);
+    find<QPushButton>("b_create")->click();
+    ASSERT_EQ(dialogs.errors(), std::vector<QString>{QStringLiteral("Floating point division by zero")});
+    EXPECT_EQ(dialogs.error_details(),
+              std::vector<QString>{QStringLiteral("row 3: Floating point division by zero (a point of it lies in or "
+                                                  "behind the plane of the eyes)")});
+    EXPECT_FALSE(model.view.busy);
+}
+
 }  // namespace

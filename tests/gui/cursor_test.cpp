@@ -67,6 +67,7 @@ TEST_F(Cursor, AnInvalidDarkPictureIsReportedAndStopsTheSwitch) {
     find<QCheckBox>("CB1")->click();
     ASSERT_EQ(dialogs.errors().size(), 1u);
     EXPECT_EQ(dialogs.errors()[0], QStringLiteral("Bitmap image is not valid"));
+    EXPECT_EQ(dialogs.error_details()[0], dir.filePath(QStringLiteral("cursorb.bmp"))) << "which file is broken";
     EXPECT_TRUE(find<QCheckBox>("CB1")->isChecked());
     EXPECT_TRUE(model.view.cursor_white.empty());
     EXPECT_NE(find<PictureView>("i_iv")->cursor().shape(), Qt::BlankCursor);

@@ -11,8 +11,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
@@ -256,4 +258,45 @@ TEST_F(MainWindow, HelpGoesBackForwardAndToItsContents) {
     EXPECT_EQ(place(), QStringLiteral("files"));
     QTest::keyClick(browser, Qt::Key_Up, Qt::AltModifier);
     EXPECT_EQ(place(), QStringLiteral("contents"));
+}
+
+// A link clicked with the mouse stays selected as the text's focus; going back and
+// forward again must show the place the link led to, not scroll back to the link.
+TEST_F(MainWindow, HelpForwardAfterBackShowsThePlaceALinkClickLedTo) {
+    install_data_file(QStringLiteral("help/index.html"));
+    start();
+    find<QAction>("help2")->trigger();
+    auto* help = form().findChild<HelpWindow*>(QStringLiteral("help"));
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    auto* browser = help->findChild<QTextBrowser*>(QStringLiteral("help_browser"));
+    auto* back = help->findChild<QPushButton*>(QStringLiteral("help_back"));
+    auto* forward = help->findChild<QPushButton*>(QStringLiteral("help_forward"));
+    ASSERT_TRUE(browser != nullptr && back != nullptr && forward != nullptr);
+
+    // The contents' link to the cursor's section, where the view shows it.
+    QTextCursor link;
+    for (QTextBlock b = browser->document()->begin(); b.isValid() && link.isNull(); b = b.next())
+        for (auto f = b.begin(); !f.atEnd(); ++f)
+            if (f.fragment().charFormat().anchorHref() == QStringLiteral("#cursor")) {
+                link = QTextCursor(browser->document());
+                link.setPosition(f.fragment().position() + 1);
+                break;
+            }
+    ASSERT_FALSE(link.isNull());
+    QScrollBar* bar = browser->verticalScrollBar();
+    bar->setValue(bar->value() + browser->cursorRect(link).center().y() - browser->viewport()->height() / 2);
+    const QPoint at = browser->cursorRect(link).center();
+    ASSERT_TRUE(browser->viewport()->rect().contains(at));
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(browser->source().fragment(), QStringLiteral("cursor"));
+    const int section = bar->value();
+    ASSERT_GT(section, 0);
+
+    back->click();
+    EXPECT_EQ(browser->source().fragment(), QStringLiteral("contents"));
+    ASSERT_TRUE(forward->isEnabled());
+    forward->click();
+    EXPECT_EQ(browser->source().fragment(), QStringLiteral("cursor"));
+    EXPECT_EQ(bar->value(), section);
 }

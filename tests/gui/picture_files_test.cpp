@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace derovar;
 
@@ -344,6 +345,50 @@ TEST_F(PictureFiles, PairAndFlatSavesWriteTheirViews) {
     dialogs.file_answers = {std::nullopt, file(QStringLiteral("r2.bmp"))};
     trigger("save1");
     EXPECT_EQ(read_picture(file(QStringLiteral("r2.bmp")).toStdString()), picture("I_r"));
+}
+
+// A camera's picture is written and read off the window thread: meanwhile the
+// window's own events go on (here a timer's) and its progress bar shows the
+// work, which gets its range back afterwards. The file is the one the core
+// writes, and the load gives its pixels.
+TEST_F(PictureFiles, LargePicturesAreSavedAndLoadedOffTheWindowThread) {
+    const Raster big = scattered(2000, 1500, 11);
+    find<PictureView>("I_l")->set_picture(big);
+    auto* pb = find<QProgressBar>("pb");
+    pb->setRange(0, 40);
+    pb->setValue(7);
+    int ticks = 0;
+    bool bar_showed_the_work = false;
+    QTimer probe;
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        ++ticks;
+        if (pb->maximum() != 40) bar_showed_the_work = true;
+    });
+    const QString name = file(QStringLiteral("big.png"));
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "save" : "load");
+        ticks = 0;
+        bar_showed_the_work = false;
+        probe.start();
+        if (save) {
+            dialogs.file_answers = {name, std::nullopt};
+            trigger("save1");
+        } else {
+            find<PictureView>("I_l")->set_picture(Raster(3, 3));
+            dialogs.file_answers = {name, std::nullopt};
+            dialogs.yes_no_answers = {true};
+            trigger("N3");
+        }
+        probe.stop();
+        ASSERT_TRUE(dialogs.errors().empty());
+        EXPECT_GT(ticks, 0);
+        EXPECT_TRUE(bar_showed_the_work);
+        EXPECT_EQ(pb->maximum(), 40);
+        EXPECT_EQ(pb->value(), 7);
+    }
+    EXPECT_EQ(read_file(name.toStdString()), encode_picture(big, PictureFormat::Png));
+    EXPECT_EQ(picture("I_l"), big);
 }
 
 // An MPO name for the left picture saves the pair as one camera file, which

@@ -280,6 +280,8 @@ TEST_F(ProfileWindows, StoredNaNOrInfiniteFactorIsRefusedAsATypedOne) {
     const Bytes before = read_file(path("users.set"));
     start_at();
     ASSERT_EQ(dialogs.errors(), std::vector<QString>{QStringLiteral("'NAN' is not a valid floating point value")});
+    EXPECT_EQ(dialogs.error_details(), std::vector<QString>{QString::fromStdString(path("users.set"))})
+        << "the box names the file the value came from";
     EXPECT_EQ(set().e1->text(), QStringLiteral("a"));
     EXPECT_EQ(set().Ed_joke->selectedText(), QStringLiteral("NAN"));
     EXPECT_EQ(set().focusWidget(), set().Ed_joke);

@@ -4,6 +4,9 @@
 // states what kind of work it has and how much; parts_for says into how many
 // parts to cut it, part_begin where each begins, and run_parts runs them.
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <system_error>
@@ -11,6 +14,15 @@
 #include <vector>
 
 namespace derovar {
+
+// The cores this process may run on (its CPU affinity, which taskset and
+// container limits narrow), at least 1.
+inline unsigned available_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+    return std::max(std::thread::hardware_concurrency(), 1U);
+}
 
 // A kind of work: the size, in that work's own items, from which it is cut into
 // parts, and into how many. Starting and joining a thread costs some tens of
@@ -35,12 +47,14 @@ inline constexpr WorkKind kFiguresToDraw{20000, 3};
 // in bands of rows, a band for every core. Copying and the colour method keep up
 // with the disk on one core and count as no such work.
 inline constexpr WorkKind kComputedPixels{1 << 18, 0};
+// Pixels filtered and compressed into a PNG file, in bands of rows, a band for
+// every core.
+inline constexpr WorkKind kEncodedPixels{1 << 18, 0};
 
 // Into how many parts `size` items of work of `kind` are cut: one (the calling
-// thread alone) below kind.threads_from or where the machine has fewer than two
-// cores (`cores` 0 is a machine that does not say), kind.parts otherwise.
-constexpr std::size_t parts_for(const WorkKind& kind, std::size_t size,
-                                unsigned cores = std::thread::hardware_concurrency()) {
+// thread alone) below kind.threads_from or where the process has fewer than two
+// cores, kind.parts otherwise.
+constexpr std::size_t parts_for(const WorkKind& kind, std::size_t size, unsigned cores = available_cores()) {
     if (size < kind.threads_from || cores < 2) return 1;
     return kind.parts == 0 ? cores : kind.parts;
 }

@@ -175,12 +175,13 @@ std::int16_t cursor_step_farther(std::int16_t z) {
     return z < std::numeric_limits<std::int16_t>::max() ? static_cast<std::int16_t>(z + 1) : z;
 }
 
+void load_cursor_picture(const QString& path, Raster& into) {
+    if (QFileInfo(path).isFile()) into = read_picture(native_path(path));
+}
+
 void load_cursor_pictures(ViewState& view, const QString& black_path, const QString& white_path) {
-    const auto load = [](const QString& path, Raster& into) {
-        if (QFileInfo(path).isFile()) into = read_picture(native_path(path));
-    };
-    load(black_path, view.cursor_black);
-    load(white_path, view.cursor_white);
+    load_cursor_picture(black_path, view.cursor_black);
+    load_cursor_picture(white_path, view.cursor_white);
 }
 
 }  // namespace derovar

@@ -87,5 +87,7 @@ CursorReadout draw_cursor(Raster& anaglyph, ViewState& view, const CursorInput& 
 // a missing file leaves its picture as it was. A file that is no valid BMP throws
 // "Bitmap image is not valid" and the files after it are not read.
 void load_cursor_pictures(ViewState& view, const QString& black_path, const QString& white_path);
+// One of them: `into` takes the picture at `path` when that is a file.
+void load_cursor_picture(const QString& path, Raster& into);
 
 }  // namespace derovar

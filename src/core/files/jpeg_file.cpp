@@ -2,8 +2,10 @@
 
 #include "core/base/errors.h"
 
+#include <algorithm>
 #include <cctype>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>  // jpeglib.h uses FILE without including it
 #include <cstdlib>
 #include <string>
@@ -165,6 +167,19 @@ Raster decode_jpeg(const std::uint8_t* data, std::size_t size) {
     });
     const long long width = info.image_width, height = info.image_height;
     if (picture_too_large(width, height)) throw Error(errors::picture_too_large(width, height));
+    // Every block of 8 x 8 samples of a component that its scans cover takes at least
+    // one Huffman code of at least one bit (its DC value), and every file codes at
+    // least one component whole: a file shorter than that component's blocks in bits
+    // is cut short. Refused before the picture (and a progressive file's coefficients,
+    // up to twice the picture) are allocated: a few bytes can announce 8000 x 8000.
+    // Arithmetic coding has no such least size.
+    if (!info.arith_code) {
+        std::uint64_t fewest = UINT64_MAX;
+        for (int c = 0; c < info.num_components; ++c)
+            fewest = std::min<std::uint64_t>(
+                fewest, std::uint64_t{info.comp_info[c].width_in_blocks} * info.comp_info[c].height_in_blocks);
+        if (info.num_components > 0 && std::uint64_t{size} * 8 < fewest) not_valid("premature end of JPEG file");
+    }
     // Grey and colour files come out as the words of a Raster (red, green, blue,
     // then 0xFF); CMYK files as four bytes a pixel, converted below.
     bool cmyk = false;
@@ -179,9 +194,11 @@ Raster decode_jpeg(const std::uint8_t* data, std::size_t size) {
         break;
     default: not_valid("its " + std::to_string(info.num_components) + " components are no colour space it can show");
     }
+    // A progressive file's scans are all read here: a file that fails in them costs
+    // no picture.
+    d.run(Stage::Headers, [&] { jpeg_start_decompress(&info); });
     Raster out(static_cast<int>(width), static_cast<int>(height));
     std::vector<std::uint8_t> cmyk_row(cmyk ? 4 * static_cast<std::size_t>(width) : 0);
-    d.run(Stage::Headers, [&] { jpeg_start_decompress(&info); });
     d.run(Stage::Rows, [&] {
         while (info.output_scanline < info.output_height) {
             const int y = static_cast<int>(info.output_scanline);

@@ -3,6 +3,8 @@
 #include "core/base/errors.h"
 #include "core/base/little_endian.h"
 #include "core/files/jpeg_file.h"
+#include "core/files/png_file.h"
+#include "core/files/tiff_file.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -158,10 +160,15 @@ bool decode_plain_rgb(View b, Raster& out) {
     return true;
 }
 
-Raster decode_view(View bytes) {
+Raster decode_view(View bytes, WorkProgress* progress) {
     // JPEG files go to a decoder of our own, which refuses the cut-short and
     // corrupt files that Qt's would fill with grey.
     if (looks_like_jpeg(bytes.p, bytes.n)) return decode_jpeg(bytes.p, bytes.n);
+    // PNG files too, which Qt's reader decodes at a fraction of the disk's speed.
+    if (looks_like_png(bytes.p, bytes.n)) return decode_png(bytes.p, bytes.n, progress);
+    // Plain TIFF files are read straight from their strips; the rest go to Qt.
+    if (looks_like_tiff(bytes.p, bytes.n))
+        if (std::optional<Raster> plain = decode_plain_tiff(bytes.p, bytes.n)) return std::move(*plain);
     Raster plain;
     if (decode_plain_rgb(bytes, plain) || decode_bitfields(bytes, plain)) return plain;
     if (bytes.size() == 0 || !uncompressed_rows_complete(bytes)) throw Error(errors::bitmap_not_valid);
@@ -220,9 +227,13 @@ std::optional<PixelRows> plain_bmp_rows(const std::uint8_t* data, std::size_t si
     return rows;
 }
 
-Raster decode_picture(const Bytes& bytes) { return decode_view({bytes.data(), bytes.size()}); }
+Raster decode_picture(const Bytes& bytes, WorkProgress* progress) {
+    return decode_view({bytes.data(), bytes.size()}, progress);
+}
 
-Raster decode_picture(const std::uint8_t* data, std::size_t size) { return decode_view({data, size}); }
+Raster decode_picture(const std::uint8_t* data, std::size_t size, WorkProgress* progress) {
+    return decode_view({data, size}, progress);
+}
 
 PictureInput::PictureInput(Raster picture) : decoded_(std::move(picture)), rows_(rows_of(decoded_)) {}
 
@@ -237,14 +248,14 @@ PictureInput open_picture(const std::string& path) {
     return decoded;
 }
 
-Raster read_picture(const std::string& path) {
+Raster read_picture(const std::string& path, WorkProgress* progress) {
     Bytes bytes;
     try {
         bytes = read_file(path);
     } catch (const Error& e) {
         throw Error(errors::cannot_open_file(path), e.what());
     }
-    return decode_picture(bytes);
+    return decode_picture(bytes, progress);
 }
 
 std::size_t bmp24_file_size(int width, int height) {
@@ -301,17 +312,21 @@ PictureFormat picture_format_for(const std::string& path) {
 }
 
 bool can_write(PictureFormat format) {
-    if (format == PictureFormat::Bmp || format == PictureFormat::Jpeg) return true;
+    if (format != PictureFormat::Webp) return true;
     const QByteArray name(picture_format_info(format).qt_name.data(),
                           static_cast<qsizetype>(picture_format_info(format).qt_name.size()));
     return QImageWriter::supportedImageFormats().contains(name);
 }
 
-Bytes encode_picture(const Raster& picture, PictureFormat format) {
+Bytes encode_picture(const Raster& picture, PictureFormat format, WorkProgress* progress) {
     if (format == PictureFormat::Bmp) return encode_bmp24(picture);
     const PictureFormatInfo& info = picture_format_info(format);
     // Qt's JPEG writer halves the colour resolution (4:2:0) and cannot be told not to.
     if (format == PictureFormat::Jpeg) return encode_jpeg(rows_of(picture), info.quality);
+    // Qt's PNG writer deflates on one core with zlib's lazy matching: seconds for
+    // a camera's picture.
+    if (format == PictureFormat::Png) return encode_png(rows_of(picture), progress);
+    if (format == PictureFormat::Tiff) return encode_tiff(rows_of(picture));
     if (!can_write(format)) throw Error("no " + std::string(info.title) + " writer is installed");
     QByteArray data;
     QBuffer buffer(&data);
@@ -325,12 +340,12 @@ Bytes encode_picture(const Raster& picture, PictureFormat format) {
     return Bytes(data.begin(), data.end());
 }
 
-void write_picture(const std::string& path, const Raster& picture) {
+void write_picture(const std::string& path, const Raster& picture, WorkProgress* progress) {
     // A picture of no pixels says so, in every format; any other failure, of an
     // encoder or of the write, is one to create that file.
     if (picture.empty()) throw Error(errors::picture_empty(picture.width(), picture.height()));
     try {
-        write_file_atomically(path, encode_picture(picture, picture_format_for(path)));
+        write_file_atomically(path, encode_picture(picture, picture_format_for(path), progress));
     } catch (const Error& e) {
         throw Error(errors::cannot_create_file(path), e.what());
     }

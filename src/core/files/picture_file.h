@@ -1,12 +1,14 @@
 #pragma once
 // Picture files. Reading takes every BMP variant that Qt's reader accepts and,
 // for files chosen through the "all" filter, any other picture format Qt reads;
-// JPEG files are read and written by jpeg_file, the rest through Qt. Saving takes
-// its format from the name's extension: BMP (24-bit uncompressed, which holds
-// every pixel value of a Raster exactly) for ".bmp" and for every name without a
-// known extension, else PNG, JPEG (4:4:4), TIFF or WebP.
+// JPEG files are read and written by jpeg_file, PNG files by png_file, plain TIFF
+// files by tiff_file, the rest through Qt. Saving takes its format from the
+// name's extension: BMP (24-bit uncompressed, which holds every pixel value of a
+// Raster exactly) for ".bmp" and for every name without a known extension, else
+// PNG, JPEG (4:4:4), TIFF or WebP.
 
 #include "core/base/safe_file.h"
+#include "core/base/work_progress.h"
 #include "core/raster/pixel_rows.h"
 #include "core/raster/raster.h"
 
@@ -24,12 +26,13 @@ namespace derovar {
 // JPEG file. An uncompressed BMP whose pixel rows are cut short is
 // refused; pixels that a compressed (RLE) BMP leaves undefined (cut-off data,
 // skipped runs) take the first palette colour, so a file always loads the same.
-[[nodiscard]] Raster decode_picture(const Bytes& bytes);
-[[nodiscard]] Raster decode_picture(const std::uint8_t* data, std::size_t size);
+// `progress`, where given, hears how far the decoding has come (PNG files tell).
+[[nodiscard]] Raster decode_picture(const Bytes& bytes, WorkProgress* progress = nullptr);
+[[nodiscard]] Raster decode_picture(const std::uint8_t* data, std::size_t size, WorkProgress* progress = nullptr);
 
 // Reads and decodes the file `path`; throws Error("Cannot open file <path>") when
 // it cannot be read, Error("Bitmap image is not valid") when it is no picture.
-[[nodiscard]] Raster read_picture(const std::string& path);
+[[nodiscard]] Raster read_picture(const std::string& path, WorkProgress* progress = nullptr);
 
 // The pixel rows of a BMP file that can be read in place, 24 or 32 bits a pixel
 // without compression and complete (the pixels decode_picture would give); nullopt
@@ -102,16 +105,17 @@ constexpr const PictureFormatInfo& picture_format_info(PictureFormat f) {
 // any case (".PNG" too); BMP for ".bmp" and for every other or no extension.
 [[nodiscard]] PictureFormat picture_format_for(const std::string& path);
 
-// Whether this installation can write `format` (TIFF and WebP need Qt's image
-// format plugins).
+// Whether this installation can write `format` (WebP needs Qt's image format
+// plugins).
 [[nodiscard]] bool can_write(PictureFormat format);
 
 // The bytes of a `format` file of `picture`. Throws Error naming the format when
 // it has no writer here or its writer fails (a JPEG wider than 65535 pixels).
-[[nodiscard]] Bytes encode_picture(const Raster& picture, PictureFormat format);
+// `progress`, where given, hears how far the encoding has come (PNG files tell).
+[[nodiscard]] Bytes encode_picture(const Raster& picture, PictureFormat format, WorkProgress* progress = nullptr);
 
 // Writes `picture` under exactly `path` in the format its name asks for, as
 // write_bmp writes (Error("Cannot create file <path>") on failure).
-void write_picture(const std::string& path, const Raster& picture);
+void write_picture(const std::string& path, const Raster& picture, WorkProgress* progress = nullptr);
 
 }  // namespace derovar

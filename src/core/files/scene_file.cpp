@@ -34,10 +34,14 @@ void load_objects(a_pole_s& objects, const std::string& path) {
     if (bytes.size() % kObjectRecordSize != 0) throw Error(errors::read_beyond_eof);
 }
 
-void save_objects(const a_pole_s& objects, const std::string& path) {
+Bytes scene_file_bytes(const a_pole_s& objects) {
     Bytes bytes(objects.size() * kObjectRecordSize);
     for (std::size_t i = 0; i < objects.size(); ++i) encode_object(objects[i], bytes.data() + i * kObjectRecordSize);
-    write_file_atomically(path, bytes);
+    return bytes;
+}
+
+void save_objects(const a_pole_s& objects, const std::string& path) {
+    write_file_atomically(path, scene_file_bytes(objects));
 }
 
 }  // namespace derovar

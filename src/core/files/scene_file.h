@@ -2,6 +2,8 @@
 // One scene row and the scene file format (*.obj_i): a plain sequence of 32-byte
 // little-endian records, no header, no count, no trailer.
 
+#include "core/base/safe_file.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -45,5 +47,7 @@ void load_objects(a_pole_s& objects, const std::string& path);
 
 // Writes `objects` to a scene file, replacing it only when the write succeeds.
 void save_objects(const a_pole_s& objects, const std::string& path);
+// The bytes save_objects writes.
+Bytes scene_file_bytes(const a_pole_s& objects);
 
 }  // namespace derovar

@@ -73,11 +73,19 @@ QImage Raster::to_qimage() const { return image_view().copy(); }
 Raster Raster::from_qimage(const QImage& image) {
     Raster r;
     if (image.isNull()) return r;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGBX8888);
-    r.reset(rgb.width(), rgb.height());
-    for (int y = 0; y < r.h_; ++y) {
-        std::memcpy(r.row(y), rgb.constScanLine(y), sizeof(std::uint32_t) * static_cast<std::size_t>(r.w_));
-        for (std::uint32_t* p = r.row(y); p != r.row(y) + r.w_; ++p) *p |= kOpaque;
+    r.reset(image.width(), image.height());
+    // Converted a band of rows at a time: a whole converted copy would add a third
+    // picture to the one read and this one (a 16-bit PNG of 2^26 pixels is 512 MB
+    // as Qt reads it). Each pixel converts on its own, so bands give the same pixels.
+    const int band = std::max(1, (1 << 16) / std::max(r.w_, 1));
+    for (int top = 0; top < r.h_; top += band) {
+        const int rows = std::min(band, r.h_ - top);
+        const QImage rgb = image.copy(0, top, r.w_, rows).convertToFormat(QImage::Format_RGBX8888);
+        for (int y = 0; y < rows; ++y) {
+            std::uint32_t* row = r.row(top + y);
+            std::memcpy(row, rgb.constScanLine(y), sizeof(std::uint32_t) * static_cast<std::size_t>(r.w_));
+            for (std::uint32_t* p = row; p != row + r.w_; ++p) *p |= kOpaque;
+        }
     }
     return r;
 }

@@ -222,6 +222,13 @@ figure_list assemble_figures(const a_pole_s& objects) {
     return figures;
 }
 
+std::size_t row_of_figure(const a_pole_s& objects, std::size_t figure) {
+    std::size_t row = 0;
+    for (std::size_t seen = 0; row < objects.size(); ++row)
+        if (gives_figure(objects[row]) && seen++ == figure) break;
+    return row;
+}
+
 QString label_text(const r_figure& f) {
     QString text;
     for (const std::int16_t v : {f.x2, f.y2, f.z2, f.x3, f.y3}) text += pair_text(v);

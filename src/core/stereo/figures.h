@@ -42,6 +42,8 @@ using figure_list = std::vector<r_figure>;
 // Names are looked up, not scanned for: the work is proportional to the rows
 // plus, per distinct vertex-name combination, the points carrying those names.
 figure_list assemble_figures(const a_pole_s& objects);
+// The index in `objects` of the row that gave figures[figure] of assemble_figures.
+std::size_t row_of_figure(const a_pole_s& objects, std::size_t figure);
 
 // The ten characters of a label: each of x2, y2, z2, x3, y3 as a pair code.
 // The first six are the point's name.

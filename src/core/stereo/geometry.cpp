@@ -178,6 +178,21 @@ std::int32_t project_y_vertex(const StereoGeometry& g, std::int32_t y, std::int3
     return checked_int32(static_cast<std::int64_t>(y) + trunc32(offset));
 }
 
+bool has_image(const StereoGeometry& g, std::int32_t z) { return depth_denominator(g, z) != 0; }
+
+namespace {
+// The denominator of the perspective pen's scale: z factor + D, a depth behind the
+// eyes counting as -D.
+long double pen_denominator(const StereoGeometry& g, std::int32_t z) {
+    const long double depth = behind_the_eyes(g, z) ? -static_cast<long double>(g.view_distance) : z;
+    return depth * g.persp_factor + g.view_distance;
+}
+}  // namespace
+
+bool pen_has_width(const StereoGeometry& g, std::int32_t z) {
+    return !(g.perspective && g.persp_factor != 0 && pen_denominator(g, z) == 0);
+}
+
 bool figure_in_range(const r_figure& f, std::int32_t d) {
     const bool sized_kind = f.kind == kNamedPoint || f.kind == kDot || f.kind == kLine;
     if (sized_kind && f.z3 == 0) return false;
@@ -189,9 +204,8 @@ std::int32_t pen_width_for(const StereoGeometry& g, std::int32_t s, std::int32_t
     std::int64_t w = s;
     if (g.perspective && g.persp_factor != 0) {
         // A vertex behind the eyes counts as in their plane here too.
-        const long double depth = behind_the_eyes(g, z) ? -static_cast<long double>(g.view_distance) : z;
         const std::int64_t n = static_cast<std::int64_t>(s) * g.view_distance;
-        const long double q = depth * g.persp_factor + g.view_distance;
+        const long double q = pen_denominator(g, z);
         // A whole factor below 2^20 gives a whole q, exact in 80 bits; within 32 bits
         // the integer quotient is the 80-bit one truncated (see project_x), and a
         // non-zero quotient keeps its sign when rounded, which is all trunc_up asks.

@@ -95,6 +95,15 @@ std::int32_t project_y_vertex(const StereoGeometry& g, std::int32_t y, std::int3
 // label, where they hold text) must lie strictly in front of d.
 bool figure_in_range(const r_figure& f, std::int32_t d);
 
+// Whether points at depth z have images in the eyes' pictures: false in the plane
+// of the eyes and behind it (D + z <= 0, as the projections take it), where every
+// projection fails with the division error. Tells so without projecting.
+bool has_image(const StereoGeometry& g, std::int32_t z);
+// False where pen_width_for(g, s, z) fails for every size s on its division by
+// zero: perspective pens behind the eyes, with a factor for which their scale has
+// no denominator.
+bool pen_has_width(const StereoGeometry& g, std::int32_t z);
+
 // Pen width in pixels for a point or line of size s whose first vertex lies at
 // depth z. With perspective on and a factor set, the size is scaled by
 // D / (z factor + D) and rounded up by trunc_up (z behind the eyes counting as

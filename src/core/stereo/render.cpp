@@ -1,5 +1,6 @@
 #include "core/stereo/render.h"
 
+#include "core/base/errors.h"
 #include "core/base/parallel.h"
 #include "core/raster/first_write.h"
 #include "core/raster/labels.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -74,11 +77,18 @@ constexpr unsigned kFlatPicture = 1, kLeftPicture = 2, kRightPicture = 4, kAllPi
 // Labels always go into all three.
 template <class Picture, class Stroke>
 void paint_segment(Drawing<Picture>& d, const r_figure& s, Stroke&& draw, unsigned pictures = kAllPictures) {
+    // A segment in or behind the plane of the eyes has no image in the eyes' pictures:
+    // its projection fails, after the flat stroke, with the division error, and so
+    // does a perspective pen that has no width there before anything is drawn. Told
+    // here without projecting and without throwing, which would cost more than all
+    // the drawing of a scene of long lines lying behind the viewer.
+    const bool seen = has_image(d.g, s.z1);
     if (s.kind != kNamedPoint) {
+        if (!seen && !pen_has_width(d.g, s.z1)) return;
         d.width = pen_width_for(d.g, s.z3, s.z1);
         d.style = s.z3 < 1 ? PenStyle::Dashed : PenStyle::Solid;
         if ((pictures & kFlatPicture) != 0) draw(d.flat, Point{s.x1, s.y1}, Point{s.x2, s.y2}, d.pen(kBlack));
-        if ((pictures & (kLeftPicture | kRightPicture)) == 0) return;
+        if ((pictures & (kLeftPicture | kRightPicture)) == 0 || !seen) return;
         const std::uint32_t code = depth_code(d.g, s.z1);
         // Both eyes' images share their rows; a failing projection still stops the
         // segment before the left picture, as working out each image in turn would.
@@ -90,7 +100,8 @@ void paint_segment(Drawing<Picture>& d, const r_figure& s, Stroke&& draw, unsign
         const int rx1 = project_x(d.g, s.x1, s.z1, d.g.right_view_column);
         const int rx2 = project_x(d.g, s.x2, s.z1, d.g.right_view_column);
         draw(d.right, Point{rx1, y1}, Point{rx2, y2}, d.pen(code));
-    } else {
+    } else if (seen) {
+        // A label is placed by its projected corner before anything of it is drawn.
         d.label(s, depth_code(d.g, s.z1));
     }
 }
@@ -247,8 +258,7 @@ void plain_pass(Drawing<Picture> d, const figure_list& figures, unsigned picture
     }
 }
 
-void plain_passes(Drawing<FirstWrite>& d, const figure_list& figures) {
-    std::size_t failed_at = 0;
+void plain_passes(Drawing<FirstWrite>& d, const figure_list& figures, std::size_t& failed_at) {
     if (!picture_per_thread(figures)) {
         plain_pass(d, figures, kAllPictures, failed_at);
         return;
@@ -267,7 +277,10 @@ void plain_passes(Drawing<FirstWrite>& d, const figure_list& figures) {
     std::size_t first = std::size(kPasses);
     for (std::size_t i = 0; i < std::size(kPasses); ++i)
         if (failures[i] && (first == std::size(kPasses) || failed[i] < failed[first])) first = i;
-    if (first < std::size(kPasses)) std::rethrow_exception(failures[first]);
+    if (first < std::size(kPasses)) {
+        failed_at = failed[first];
+        std::rethrow_exception(failures[first]);
+    }
 }
 
 int size_or(int v, int fallback) { return v < 0 ? fallback : v; }
@@ -275,16 +288,21 @@ int size_or(int v, int fallback) { return v < 0 ? fallback : v; }
 }  // namespace
 
 void draw_plain(const figure_list& figures, const StereoGeometry& g, double ppi, Raster& flat, Raster& left,
-                Raster& right, PlainWrites writes) {
-    if (writes == PlainWrites::Overwrite) {
-        Drawing<Raster> d{left, right, flat, g, ppi};
-        std::size_t failed_at = 0;
-        plain_pass(d, figures, kAllPictures, failed_at);
-        return;
+                Raster& right, PlainWrites writes, std::size_t* failed_at) {
+    std::size_t failed = 0;
+    try {
+        if (writes == PlainWrites::Overwrite) {
+            Drawing<Raster> d{left, right, flat, g, ppi};
+            plain_pass(d, figures, kAllPictures, failed);
+        } else {
+            FirstWrite fl(flat), le(left), ri(right);
+            Drawing<FirstWrite> d{le, ri, fl, g, ppi};
+            plain_passes(d, figures, failed);
+        }
+    } catch (...) {
+        if (failed_at != nullptr) *failed_at = failed;
+        throw;
     }
-    FirstWrite fl(flat), le(left), ri(right);
-    Drawing<FirstWrite> d{le, ri, fl, g, ppi};
-    plain_passes(d, figures);
 }
 
 void paint_segments(const figure_list& segments, const StereoGeometry& g, double ppi, Raster& flat, Raster& left,
@@ -331,7 +349,16 @@ RenderResult render_scene(const a_pole_s& objects, const RenderOptions& options,
             options.glasses);
         progress.pending_events(RenderPoint::Merged);
     } else {
-        draw_plain(figures, g, options.ppi, flat, left, right);
+        std::size_t failed = 0;
+        try {
+            draw_plain(figures, g, options.ppi, flat, left, right, PlainWrites::KeepFirst, &failed);
+        } catch (const Error& e) {
+            // The standard text, and the row of the table that it came from.
+            std::string row = "row " + std::to_string(row_of_figure(objects, failed) + 1) + ": " + e.what();
+            if (std::string_view(e.what()) == errors::division_by_zero)
+                row += " (a point of it lies in or behind the plane of the eyes)";
+            throw Error(e.what(), row);
+        }
         figures.clear();
         out.anaglyph = combine_plain(left, right, options.glasses);
     }

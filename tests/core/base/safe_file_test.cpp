@@ -35,7 +35,9 @@ struct Ending {
 Ending in_child(const std::function<int()>& body) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        for (const int sig : {SIGXFSZ, SIGINT, SIGTERM}) std::signal(sig, SIG_DFL);
+        for (const int sig : {SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, SIG_DFL);
+        const rlimit no_core{0, 0};  // SIGQUIT's default action dumps core
+        ::setrlimit(RLIMIT_CORE, &no_core);
         ::_exit(body());
     }
     int status = 0;
@@ -93,9 +95,12 @@ TEST_F(PreparedProcess, FileSizeLimitFailsTheSaveInsteadOfEndingTheProcess) {
     EXPECT_EQ(unprepared.signal, SIGXFSZ);
 }
 
-TEST_F(PreparedProcess, InterruptDuringASaveRemovesTheTemporaryFileAndEndsTheProcess) {
-    for (const int sig : {SIGINT, SIGTERM}) {
+TEST_F(PreparedProcess, InterruptDuringASaveEndsTheProcessLeavingNoTemporaryFile) {
+    // SIGHUP comes when the terminal closes, SIGQUIT from Ctrl+\.
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(sig);
+        // The temporary file is unnamed while it is written: even a process that
+        // set nothing up, ended half-way through the write, leaves nothing.
         for (const bool prepared : {true, false}) {
             const Ending ending = in_child([&] {
                 if (prepared) prepare_process_for_saves();
@@ -110,14 +115,7 @@ TEST_F(PreparedProcess, InterruptDuringASaveRemovesTheTemporaryFileAndEndsThePro
             });
             EXPECT_EQ(ending.signal, sig) << "prepared " << prepared;
             EXPECT_EQ(read_file(target), kEarlier);
-            if (prepared) {
-                EXPECT_EQ(files(), QStringList{QStringLiteral("saved")}) << "no temporary file is left";
-            } else {
-                // Without the setup the temporary file stays: what the case above guards against.
-                EXPECT_EQ(files().size(), 2);
-                for (const QString& f : files())
-                    if (f != QStringLiteral("saved")) QFile::remove(dir.filePath(f));
-            }
+            EXPECT_EQ(files(), QStringList{QStringLiteral("saved")}) << "no temporary file is left";
         }
     }
 }

@@ -128,6 +128,16 @@ std::size_t scan_start(const Bytes& b) {
     return pos + 2 + static_cast<std::size_t>(b[pos + 2] << 8 | b[pos + 3]);
 }
 
+// The file with its frame header announcing side x side pixels.
+Bytes with_frame_size(Bytes b, int side) {
+    // The height and the width follow the marker, the length and the precision.
+    std::size_t sof = 2;
+    while (b[sof + 1] != 0xC0 && b[sof + 1] != 0xC2) sof += 2 + static_cast<std::size_t>(b[sof + 2] << 8 | b[sof + 3]);
+    b[sof + 5] = b[sof + 7] = static_cast<std::uint8_t>(side >> 8);
+    b[sof + 6] = b[sof + 8] = static_cast<std::uint8_t>(side);
+    return b;
+}
+
 class BadJpegs : public testing::TestWithParam<BadJpeg> {};
 
 TEST_P(BadJpegs, AreRefusedWithTheReason) {
@@ -141,35 +151,29 @@ const std::string kEnd = "JPEG image is not valid: premature end of JPEG file";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadJpegs,
-    testing::Values(BadJpeg{"cut_in_the_image_data", [] { return first_bytes(baseline(), baseline().size() * 6 / 10); },
-                            kEnd},
-                    BadJpeg{"cut_in_the_headers", [] { return first_bytes(baseline(), 100); }, kEnd},
-                    BadJpeg{"start_of_image_only", [] { return first_bytes(baseline(), 2); }, kEnd},
-                    BadJpeg{"progressive_cut_in_a_later_scan",
-                            [] { return first_bytes(progressive(), progressive().size() * 8 / 10); }, kEnd},
-                    BadJpeg{"progressive_cut_in_the_first_scan",
-                            [] { return first_bytes(progressive(), scan_start(progressive()) + 20); }, kEnd},
-                    BadJpeg{"marker_inside_the_image_data",
-                            [] {
-                                Bytes b = baseline();
-                                const std::size_t at = (scan_start(b) + b.size()) / 2;
-                                b[at] = 0xFF;
-                                b[at + 1] = 0xD0;
-                                return b;
-                            },
-                            "JPEG image is not valid: corrupt JPEG data: premature end of data segment"},
-                    BadJpeg{"beyond_the_picture_limit",
-                            [] {
-                                // The frame header's height and width (after its marker, length and precision).
-                                Bytes b = baseline();
-                                std::size_t sof = 2;
-                                while (b[sof + 1] != 0xC0)
-                                    sof += 2 + static_cast<std::size_t>(b[sof + 2] << 8 | b[sof + 3]);
-                                b[sof + 5] = b[sof + 7] = 0x40;
-                                b[sof + 6] = b[sof + 8] = 0;
-                                return b;
-                            },
-                            errors::picture_too_large(16384, 16384)}),
+    testing::Values(
+        BadJpeg{"cut_in_the_image_data", [] { return first_bytes(baseline(), baseline().size() * 6 / 10); }, kEnd},
+        BadJpeg{"cut_in_the_headers", [] { return first_bytes(baseline(), 100); }, kEnd},
+        BadJpeg{"start_of_image_only", [] { return first_bytes(baseline(), 2); }, kEnd},
+        BadJpeg{"progressive_cut_in_a_later_scan",
+                [] { return first_bytes(progressive(), progressive().size() * 8 / 10); }, kEnd},
+        BadJpeg{"progressive_cut_in_the_first_scan",
+                [] { return first_bytes(progressive(), scan_start(progressive()) + 20); }, kEnd},
+        BadJpeg{"marker_inside_the_image_data",
+                [] {
+                    Bytes b = baseline();
+                    const std::size_t at = (scan_start(b) + b.size()) / 2;
+                    b[at] = 0xFF;
+                    b[at + 1] = 0xD0;
+                    return b;
+                },
+                "JPEG image is not valid: corrupt JPEG data: premature end of data segment"},
+        BadJpeg{"beyond_the_picture_limit", [] { return with_frame_size(baseline(), 16384); },
+                errors::picture_too_large(16384, 16384)},
+        // Too few bytes for one bit a block: refused before the picture is made.
+        BadJpeg{"announcing_more_blocks_than_its_bits", [] { return with_frame_size(baseline(), 8000); }, kEnd},
+        BadJpeg{"progressive_announcing_more_blocks_than_its_bits", [] { return with_frame_size(progressive(), 8000); },
+                kEnd}),
     support::case_name);
 
 // Saves keep every pixel's own colour (4:4:4, not the 4:2:0 that Qt writes) in a

@@ -93,18 +93,22 @@ TEST_P(PlainDrawing, KeepingFirstWritesEqualsOverwriting) {
         Raster plain_flat(fw, c.h), plain_left(c.w, c.h), plain_right(c.w, rh);
         Raster flat(fw, c.h), left(c.w, c.h), right(c.w, rh);
         std::string plain_error, error;
+        std::size_t plain_failed = 0, failed = 0;
         try {
-            draw_plain(figures, g, 96, plain_flat, plain_left, plain_right, PlainWrites::Overwrite);
+            draw_plain(figures, g, 96, plain_flat, plain_left, plain_right, PlainWrites::Overwrite, &plain_failed);
         } catch (const std::exception& e) {
             plain_error = e.what();
         }
         try {
-            draw_plain(figures, g, 96, flat, left, right, PlainWrites::KeepFirst);
+            draw_plain(figures, g, 96, flat, left, right, PlainWrites::KeepFirst, &failed);
         } catch (const std::exception& e) {
             error = e.what();
         }
         SCOPED_TRACE(testing::Message() << c.desc << " list " << n << " (" << figures.size() << " figures)");
         ASSERT_EQ(error, plain_error);
+        if (!error.empty()) {
+            ASSERT_EQ(failed, plain_failed) << "the failing figure";
+        }
         failures += !error.empty();
         ASSERT_EQ(flat.words(), plain_flat.words());
         ASSERT_EQ(left.words(), plain_left.words());
