@@ -20,7 +20,7 @@ figure_list random_segments(std::size_t n, int depths) {
     std::uniform_int_distribution<int> depth(-depths / 2, depths - depths / 2 - 1);
     figure_list list(n);
     for (std::size_t i = 0; i < n; ++i)
-        list[i] = {2, static_cast<std::int16_t>(i), 0, 0, 0, 0, 0, static_cast<std::int16_t>(depth(rng)), 0, 1};
+        list[i] = {kLine, static_cast<std::int16_t>(i), 0, 0, 0, 0, 0, static_cast<std::int16_t>(depth(rng)), 0, 1};
     return list;
 }
 

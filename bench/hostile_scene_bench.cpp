@@ -2,11 +2,10 @@
 // both drawing modes: every field is a 16-bit number, so pens reach 32767 pixels,
 // lines 65,535 depth slices and labels 32767 points. Each run also reports the
 // process's peak resident memory so far (max_rss_mb).
+#include "core/base/windowless_app.h"
 #include "core/files/scene_file.h"
 #include "core/stereo/render.h"
 #include "support/scene_builder.h"
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -162,19 +161,8 @@ const std::map<std::string, Scene>& scenes() {
     return all;
 }
 
-void ensure_app() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (QGuiApplication::instance() == nullptr) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QGuiApplication* app = new QGuiApplication(argc, argv);
-        (void)app;
-    }
-}
-
 void BM_HostileScene(benchmark::State& state, const std::string& name, bool depth_coded, bool perspective) {
-    ensure_app();
+    ensure_windowless_application("bench");
     const Scene& entry = scenes().at(name);
     const a_pole_s scene = entry.make();
     RenderOptions o;

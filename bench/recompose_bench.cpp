@@ -1,5 +1,6 @@
 // The recomposition against a plain copy of the same picture, and the split.
-#include "core/stereo/recompose.h"
+#include "core/stereo/compose.h"
+#include "core/stereo/split.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +29,7 @@ void BM_Recompose1080p(benchmark::State& state) {
     const Raster l = noise(1920, 1080, 1), r = noise(1920, 1080, 2);
     const int dx = static_cast<int>(state.range(0)), dy = static_cast<int>(state.range(1));
     for (auto _ : state) {
-        Raster a = recompose(l, r, dx, dy);
+        Raster a = compose(l, r, {.dx = dx, .dy = dy});
         benchmark::DoNotOptimize(a.words().data());
     }
 }

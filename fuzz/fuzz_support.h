@@ -1,8 +1,9 @@
 #pragma once
 // Helpers shared by the fuzz targets.
 
+#include "core/base/windowless_app.h"
+
 #include <QByteArray>
-#include <QGuiApplication>
 
 #include <unistd.h>
 #include <cstdint>
@@ -38,16 +39,7 @@ private:
 
 // One application object for the whole run, on the offscreen platform: fonts and
 // image plugins need it.
-inline void ensure_gui_application() {
-    static int argc = 1;
-    static char arg0[] = "derovar-fuzz";
-    static char* argv[] = {arg0, nullptr};
-    if (QGuiApplication::instance() == nullptr) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static QGuiApplication* app = new QGuiApplication(argc, argv);
-        (void)app;
-    }
-}
+inline void ensure_gui_application() { derovar::ensure_windowless_application("derovar-fuzz"); }
 
 // Takes fixed-size values from the front of an input.
 class Reader {

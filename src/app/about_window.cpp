@@ -1,5 +1,7 @@
 #include "app/about_window.h"
 
+#include "app/controls.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -12,15 +14,14 @@ Tmen::Tmen(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("about"));
     setModal(false);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("<b>Derovar 2.01</b>"), this);
-    title->setObjectName(QStringLiteral("ProductName"));
-    auto* text = new QLabel(QStringLiteral("Стереоскопические рисунки из точек, линий, треугольников и надписей:\n"
-                                           "анаглиф для красно-голубых очков, стереопара и карта глубины."),
-                            this);
-    text->setObjectName(QStringLiteral("Comments"));
+    auto* title = named<QLabel>("ProductName", QStringLiteral("<b>Derovar 2.01</b>"), this);
+    auto* text = named<QLabel>("Comments",
+                               QStringLiteral("Стереоскопические рисунки из точек, линий, треугольников и надписей:\n"
+                                              "анаглиф для красно-голубых очков, стереопара и карта глубины."),
+                               this);
     text->setWordWrap(true);
-    OKButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton =
+        named<QPushButton>("OKButton", style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     layout->addWidget(title);
     layout->addWidget(text);
     layout->addWidget(OKButton, 0, Qt::AlignHCenter);

@@ -14,10 +14,11 @@
 namespace derovar {
 
 HelpWindow::HelpWindow(QString index_file, QWidget* parent)
-    : QWidget(parent, Qt::Window), index_file_(std::move(index_file)), browser_(new QTextBrowser(this)) {
+    : QWidget(parent, Qt::Window),
+      index_file_(std::move(index_file)),
+      browser_(named<QTextBrowser>("help_browser", this)) {
     setObjectName(QStringLiteral("help"));
     setWindowTitle(QStringLiteral("Derovar — справка"));
-    browser_->setObjectName(QStringLiteral("help_browser"));
     browser_->setOpenExternalLinks(false);
 
     // The browser itself takes Alt+Left, Alt+Right and Alt+Up (back, forward, the first

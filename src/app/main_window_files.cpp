@@ -12,7 +12,7 @@
 #include "core/files/pair_file.h"
 #include "core/files/picture_file.h"
 #include "core/raster/text_picture.h"
-#include "core/stereo/recompose.h"
+#include "core/stereo/split.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -102,7 +102,7 @@ void TForm1::show_unrestorable_flat() {
 }
 
 void TForm1::N3Click() {
-    BusyScope busy(model_.view.busy, BusyScope::clear_on_exit);
+    BusyScope busy(model_.view.busy, BusyScope::ClearOnExit);
     const QSize page_control = Pc->size();
     const Raster white(page_control.width(), page_control.height(), kWhite);
     // An MPO file chosen for the left picture holds the right one too.
@@ -121,7 +121,7 @@ void TForm1::N3Click() {
 }
 
 void TForm1::open_pair(const QStringList& names) {
-    BusyScope busy(model_.view.busy, BusyScope::clear_on_exit);
+    BusyScope busy(model_.view.busy, BusyScope::ClearOnExit);
     if (names.size() == 1) {
         const StereoPair pair = read_pair_file(pb, names[0]);
         show_loaded_pair(pair.left, pair.right);
@@ -138,7 +138,7 @@ void TForm1::open_pair(const QStringList& names) {
 void TForm1::sbs1Click() {
     const auto name = ask_open(QStringLiteral("загрузим стереопару из одного файла"), true);
     if (!name) return;
-    BusyScope busy(model_.view.busy, BusyScope::clear_on_exit);
+    BusyScope busy(model_.view.busy, BusyScope::ClearOnExit);
     const StereoPair pair = read_pair_file(pb, *name);
     show_loaded_pair(pair.left, pair.right);
     remember_pair({*name});
@@ -183,7 +183,7 @@ void TForm1::save1Click() {
 void TForm1::N5Click() {
     const auto name = ask_open(QStringLiteral("загрузим анаглифное изображение"));
     if (!name) return;
-    BusyScope busy(model_.view.busy, BusyScope::clear_on_exit);
+    BusyScope busy(model_.view.busy, BusyScope::ClearOnExit);
     set_status(1, QStringLiteral("строю рисунок"));
     set_status(0, QStringLiteral("рисунка нет"));
     sb->repaint();

@@ -58,7 +58,7 @@ void TForm1::show_photo_depth() {
 }
 
 void TForm1::align1Click() {
-    BusyScope busy(model_.view.busy, BusyScope::clear_on_exit);
+    BusyScope busy(model_.view.busy, BusyScope::ClearOnExit);
     set_status(1, QStringLiteral("выравниваю"));
     sb->repaint();
     PairAlignment a;

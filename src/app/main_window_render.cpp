@@ -50,7 +50,7 @@ private:
 }  // namespace
 
 void TForm1::b_createClick() {
-    BusyScope busy(model_.view.busy, BusyScope::clear_on_exit);
+    BusyScope busy(model_.view.busy, BusyScope::ClearOnExit);
     // The geometry needs a current viewer profile; without one nothing is changed.
     if (model_.current_profile() == nullptr) {
         dialogs_.message(

@@ -4,7 +4,7 @@
 
 #include "core/base/busy_scope.h"
 #include "core/cursor/cursor_patch.h"
-#include "core/stereo/recompose.h"
+#include "core/stereo/compose.h"
 
 #include <QScreen>
 #include <QSlider>
@@ -23,7 +23,7 @@ void TForm1::tbChange() {
     ViewState& v = model_.view;
     // Runs inside other commands too (loads, the render, b_v), so it gives back
     // the busy flag it found.
-    BusyScope busy(v.busy, BusyScope::restore_on_exit);
+    BusyScope busy(v.busy, BusyScope::RestoreOnExit);
     const int dx = tb->value() - kTbHome;
     const int dy = tbv->value() - kTbvHome;
     // The vertical number reads upward: positive when the right picture went up.
@@ -31,7 +31,8 @@ void TForm1::tbChange() {
     set_status(0, QStringLiteral("рисунка нет"));
     sb->repaint();
 
-    i_iv->set_picture(recompose(I_l->picture(), I_r->picture(), dx, dy, model_.glasses, model_.method));
+    i_iv->set_picture(compose(I_l->picture(), I_r->picture(),
+                              {.glasses = model_.glasses, .method = model_.method, .dx = dx, .dy = dy}));
 
     // A recomposed picture carries no depth but a photograph's, moved with the
     // right picture: elsewhere the cursor is drawn everywhere. It puts nothing back

@@ -16,7 +16,11 @@ class QWidget;
 namespace derovar {
 
 // The four windows that open at start, in this order in every array below.
-enum WindowSlot { kMainWindow, kTableWindow, kMonitorWindow, kProfileWindow, kWindowSlots };
+inline constexpr int kMainWindow = 0;
+inline constexpr int kTableWindow = 1;
+inline constexpr int kMonitorWindow = 2;
+inline constexpr int kProfileWindow = 3;
+inline constexpr int kWindowSlots = 4;
 
 // Frame rectangles (title bar and border included) for windows whose frames have the
 // given sizes, inside `area` (the screen's available geometry) with `gap` pixels

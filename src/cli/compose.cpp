@@ -21,14 +21,6 @@ namespace {
 // Any shift beyond a million pixels leaves the picture just as uncovered.
 constexpr std::int64_t kMaxShift = 1000000;
 
-template <class E, std::size_t N>
-E chosen(const ParsedArgs& args, const std::string& option, const std::array<NamedValue<E>, N>& table, E fallback) {
-    if (!args.has(option)) return fallback;
-    std::vector<std::string_view> names;
-    for (const NamedValue<E>& v : table) names.push_back(v.name);
-    return table[args.choice(option, names)].value;
-}
-
 Composition composition_from(const ParsedArgs& args) {
     // An MPO file holds the pair itself, shifted as asked, not one picture of it.
     if (is_mpo_name(args.value("output")))
@@ -38,8 +30,8 @@ Composition composition_from(const ParsedArgs& args) {
                                  " makes one picture of the pair; an MPO output holds the pair itself");
     Composition c;
     c.glasses = glasses_from(args);
-    c.method = chosen(args, "method", kMethods, Method::Colour);
-    c.layout = chosen(args, "layout", kLayouts, Layout::Anaglyph);
+    if (const auto* method = chosen(args, "method", kMethods)) c.method = method->value;
+    if (const auto* layout = chosen(args, "layout", kLayouts)) c.layout = layout->value;
     if (c.layout != Layout::Anaglyph)
         for (const char* anaglyph_only : {"glasses", "swap", "method"})
             if (args.has(anaglyph_only))
@@ -137,23 +129,13 @@ void run_compose(const ParsedArgs& args, std::ostream& out) {
     }
 }
 
-std::string names_of(const auto& table) {
-    std::string out;
-    for (std::size_t i = 0; i < table.size(); ++i)
-        out += (i == 0 ? "" : i + 1 == table.size() ? " or " : ", ") + std::string(table[i].name);
-    return out;
-}
-
 }  // namespace
 
 Command compose_command() {
     std::vector<OptionSpec> options{
-        {.name = "output",
-         .value_name = "OUT",
-         .help = "the picture to write; its format follows the extension (.png, .jpg, .tif, .webp; .mpo writes the "
-                 "pair itself), BMP otherwise; - writes a BMP to standard output",
-         .short_name = 'o',
-         .required = true},
+        output_option("OUT",
+                      "the picture to write; its format follows the extension (.png, .jpg, .tif, .webp; .mpo writes "
+                      "the pair itself), BMP otherwise; - writes a BMP to standard output"),
         {"shift", "DX,DY",
          "move the right picture DX columns right and DY rows down, each -1000000..1000000 (default 0,0)"},
         sbs_option(),
@@ -163,7 +145,7 @@ Command compose_command() {
         {"layout", "LAYOUT",
          "anaglyph (default), sbs (left | right), cross (right | left), over-under, half-sbs (each squeezed to "
          "half width), rows or columns (left on even rows or columns)"},
-        {"method", "METHOD", "how the anaglyph is made: " + names_of(kMethods) + " (default colour)"},
+        {"method", "METHOD", "how the anaglyph is made: " + listed(names_of(kMethods)) + " (default colour)"},
     };
     for (OptionSpec& o : glasses_options()) options.push_back(std::move(o));
     return {"compose",

@@ -65,12 +65,9 @@ void run_disparity(const ParsedArgs& args, std::ostream& out) {
 
 Command disparity_command() {
     std::vector<OptionSpec> options{
-        {.name = "output",
-         .value_name = "DISP.pfm",
-         .help = "the left picture's disparity to write, as a PFM file (unknown pixels as infinity; - for standard "
-                 "output)",
-         .short_name = 'o',
-         .required = true},
+        output_option("DISP.pfm",
+                      "the left picture's disparity to write, as a PFM file (unknown pixels as infinity; - for "
+                      "standard output)"),
         {"range", "MIN,MAX",
          "the disparities to search, in pixels, widened at the top to a multiple of 16 of them (default: from the "
          "pictures' matched features, widened)"},

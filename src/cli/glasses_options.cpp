@@ -10,11 +10,7 @@ std::vector<OptionSpec> glasses_options() {
 
 WornGlasses glasses_from(const ParsedArgs& args) {
     WornGlasses g;
-    if (args.has("glasses")) {
-        std::vector<std::string_view> names;
-        for (const GlassesType& t : kGlassesTypes) names.push_back(t.name);
-        g.type = kGlassesTypes[args.choice("glasses", names)].id;
-    }
+    if (const GlassesType* type = chosen(args, "glasses", kGlassesTypes)) g.type = type->id;
     g.swapped = args.has("swap");
     return g;
 }

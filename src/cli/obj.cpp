@@ -17,33 +17,11 @@ namespace {
 // Wider than any view a scene's 16-bit coordinates can fill.
 constexpr std::int64_t kMaxSize = 65535;
 
-std::array<double, 3> offset_from(const ParsedArgs& args) {
-    const std::string& text = args.value("offset");
-    std::array<double, 3> v{};
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        const std::size_t comma = i < 2 ? text.find(',', from) : text.size();
-        const auto n =
-            comma == std::string::npos
-                ? std::nullopt
-                : parse_decimal_in_range(std::string_view(text).substr(from, comma - from), -kMaxSize, kMaxSize);
-        if (!n || (i == 2 && text.find(',', from) != std::string::npos))
-            throw UsageError("--offset wants X,Y,Z (three integers from -65535 to 65535), got '" + text + "'");
-        v[i] = static_cast<double>(*n);
-        from = comma + 1;
-    }
-    return v;
-}
-
 ImportOptions import_options(const ParsedArgs& args) {
     ImportOptions o;
     o.faces = args.has("faces");
     o.fit = !args.has("no-fit");
-    if (!o.fit)
-        for (const char* fitting : {"size", "depth"})
-            if (args.has(fitting))
-                throw UsageError(std::string("--") + fitting +
-                                 " cannot be combined with --no-fit (it sets the fitting)");
+    for (const char* fitting : {"size", "depth"}) refuse_together(args, fitting, "no-fit", "it sets the fitting");
     if (args.has("size")) {
         const auto [w, h] = args.integer_pair("size", 'x', 1, kMaxSize);
         o.width = static_cast<int>(w);
@@ -59,7 +37,10 @@ ImportOptions import_options(const ParsedArgs& args) {
             throw UsageError("--scale wants S (a real number above 0 up to 1e300), got '" + args.value("scale") + "'");
         o.scale = static_cast<double>(s);
     }
-    if (args.has("offset")) o.offset = offset_from(args);
+    if (args.has("offset")) {
+        const std::vector<std::int64_t> xyz = args.integers("offset", ',', 3, -kMaxSize, kMaxSize);
+        o.offset = {static_cast<double>(xyz[0]), static_cast<double>(xyz[1]), static_cast<double>(xyz[2])};
+    }
     if (args.has("width")) o.pen = static_cast<int>(args.integer("width", 1, 32767));
     o.dashed = args.has("dashed");
     o.time = ole_date(QDateTime::currentDateTime());
@@ -102,11 +83,7 @@ Command import_command() {
             "lines, its faces a wireframe (or filled triangles), fitted into the view and a depth\n"
             "around the screen. Vertices no element uses are left out.",
             {{"MODEL.obj", "the model to read"}},
-            {{.name = "output",
-              .value_name = "SCENE.obj_i",
-              .help = "the scene file to write (- for standard output)",
-              .short_name = 'o',
-              .required = true},
+            {output_option("SCENE.obj_i", "the scene file to write (- for standard output)"),
              {"faces", "", "faces as filled triangles (a fan from each face's first vertex) instead of their edges"},
              {"size", "WxH", "fit the model into this view, less a tenth on each side (default 345x283)"},
              {"depth", "N",
@@ -128,11 +105,7 @@ Command export_command() {
             "A scene as a Wavefront OBJ model: points become vertices (x, -y, -z, upright in 3D\n"
             "tools), dots p, lines l, filled triangles f, labels comments.",
             {{"SCENE.obj_i", "the scene file to read"}},
-            {{.name = "output",
-              .value_name = "MODEL.obj",
-              .help = "the model to write (- for standard output)",
-              .short_name = 'o',
-              .required = true}},
+            {output_option("MODEL.obj", "the model to write (- for standard output)")},
             "derovar-cli export data/default.obj_i -o /tmp/demo.obj",
             &run_export};
 }

@@ -132,18 +132,41 @@ std::size_t ParsedArgs::choice(const std::string& name, const std::vector<std::s
     const Given& given = options.at(name);
     for (std::size_t i = 0; i < choices.size(); ++i)
         if (given.text == choices[i]) return i;
-    std::string list;
-    for (std::size_t i = 0; i < choices.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + std::string(choices[i]);
-    throw UsageError(wanted(name, given, list));
+    throw UsageError(wanted(name, given, listed(choices)));
 }
 
-std::pair<std::int64_t, std::int64_t> ParsedArgs::integer_pair(const std::string& name, char separator,
-                                                               std::int64_t low, std::int64_t high) const {
+std::vector<std::int64_t> ParsedArgs::integers(const std::string& name, char separator, std::size_t count,
+                                               std::int64_t low, std::int64_t high) const {
     const Given& given = options.at(name);
-    const auto v = parse_decimal_pair(given.text, separator, low, high);
-    if (!v) throw UsageError(wanted(name, given, "two integers " + range_text(low, high)));
-    return *v;
+    auto v = parse_decimal_list(given.text, separator, count, low, high);
+    if (!v) {
+        static const char* const words[] = {"no", "one", "two", "three", "four"};
+        const std::string n = count < std::size(words) ? words[count] : std::to_string(count);
+        throw UsageError(wanted(name, given, n + " integers " + range_text(low, high)));
+    }
+    return std::move(*v);
+}
+
+std::string listed(const std::vector<std::string_view>& names) {
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
+    return list;
+}
+
+void refuse_together(const ParsedArgs& args, const std::string& option, const std::string& other,
+                     const std::string& reason) {
+    if (!args.has(option) || !args.has(other)) return;
+    throw UsageError("--" + option + " cannot be combined with --" + other +
+                     (reason.empty() ? "" : " (" + reason + ")"));
+}
+
+OptionSpec output_option(std::string value_name, std::string help, bool required) {
+    return {.name = "output",
+            .value_name = std::move(value_name),
+            .help = std::move(help),
+            .short_name = 'o',
+            .required = required};
 }
 
 std::string synopsis(const std::vector<ArgumentSpec>& arguments, const std::vector<OptionSpec>& options) {
@@ -223,14 +246,18 @@ std::optional<long double> parse_c_real(const std::string& text) {
     return v;
 }
 
-std::optional<std::pair<std::int64_t, std::int64_t>> parse_decimal_pair(std::string_view text, char separator,
-                                                                        std::int64_t low, std::int64_t high) {
-    const auto at = text.find(separator);
-    if (at == std::string_view::npos) return std::nullopt;
-    const auto first = parse_decimal_in_range(text.substr(0, at), low, high);
-    const auto second = parse_decimal_in_range(text.substr(at + 1), low, high);
-    if (!first || !second) return std::nullopt;
-    return std::pair{*first, *second};
+std::optional<std::vector<std::int64_t>> parse_decimal_list(std::string_view text, char separator, std::size_t count,
+                                                            std::int64_t low, std::int64_t high) {
+    std::vector<std::int64_t> numbers;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t end = i + 1 < count ? text.find(separator) : text.size();
+        if (end == std::string_view::npos) return std::nullopt;
+        const auto n = parse_decimal_in_range(text.substr(0, end), low, high);
+        if (!n) return std::nullopt;
+        numbers.push_back(*n);
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return numbers;
 }
 
 std::vector<OptionSpec> geometry_options(bool size_required) {
@@ -258,8 +285,7 @@ std::vector<OptionSpec> geometry_options(bool size_required) {
 ViewerInputs geometry_from(const ParsedArgs& args) {
     const bool from_profile = args.has("users");
     if (from_profile) {
-        for (const char* own : {"eye", "screen", "vert", "persp"})
-            if (args.has(own)) throw UsageError(std::string("--") + own + " cannot be combined with --users");
+        for (const char* own : {"eye", "screen", "vert", "persp"}) refuse_together(args, own, "users");
     } else if (args.has("user")) {
         throw UsageError("--user needs --users");
     }

@@ -3,10 +3,18 @@
 // against the ones a subcommand declares, plus the options every rendering
 // subcommand shares (the viewing geometry). Every mistake is a UsageError whose
 // text names the argument or option and what it accepts.
+//
+// A subcommand declares every option in its table (shared groups such as
+// geometry_options() and output_option() included) and reads each value through
+// one of ParsedArgs' readers (integer, real, integers, integer_pair) or, for a
+// name out of a set, through chosen(); options that contradict each other are
+// refused with refuse_together(). Nothing is parsed by hand, so every message
+// has the same form.
 
 #include "core/stereo/geometry.h"
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -63,14 +71,52 @@ struct ParsedArgs {
     // 2147483647), got '1.5'".
     [[nodiscard]] std::int64_t integer(const std::string& name, std::int64_t low, std::int64_t high) const;
     [[nodiscard]] long double real(const std::string& name) const;
-    // Two integers joined by `separator`, each within [low, high]: "345x283", "3,-2".
+    // `count` integers joined by `separator`, each within [low, high]: "1,2,3" for
+    // three; anything else is a UsageError such as "--offset wants X,Y,Z (three
+    // integers from -65535 to 65535), got '1,2'".
+    [[nodiscard]] std::vector<std::int64_t> integers(const std::string& name, char separator, std::size_t count,
+                                                     std::int64_t low, std::int64_t high) const;
+    // The same for two: "345x283", "3,-2".
     [[nodiscard]] std::pair<std::int64_t, std::int64_t> integer_pair(const std::string& name, char separator,
-                                                                     std::int64_t low, std::int64_t high) const;
+                                                                     std::int64_t low, std::int64_t high) const {
+        const std::vector<std::int64_t> v = integers(name, separator, 2, low, high);
+        return {v[0], v[1]};
+    }
     // The index in `choices` of the given option's value, spelt exactly; anything
     // else is a UsageError such as "--layout wants LAYOUT (anaglyph, sbs or
     // cross), got 'x'".
     [[nodiscard]] std::size_t choice(const std::string& name, const std::vector<std::string_view>& choices) const;
 };
+
+// The names of `table`'s entries (each has a `name`) as a help text or a message
+// lists them: "colour, grey, half-colour or dubois".
+std::string listed(const std::vector<std::string_view>& names);
+template <class Table>
+std::vector<std::string_view> names_of(const Table& table) {
+    std::vector<std::string_view> names;
+    for (const auto& entry : table) names.push_back(entry.name);
+    return names;
+}
+
+// The entry of `table` whose name the value of option `name` spells, or nullptr
+// when the option is not given; any other value is a UsageError that lists the
+// names. Every option that names one of a set of things (glasses, methods,
+// layouts, backgrounds) is read so.
+template <class Table>
+const auto* chosen(const ParsedArgs& args, const std::string& name, const Table& table) {
+    const auto* entry = &*std::begin(table);
+    if (!args.has(name)) return decltype(entry){nullptr};
+    return entry + args.choice(name, names_of(table));
+}
+
+// A UsageError when both options are given: "--eye cannot be combined with
+// --users", followed by " (reason)" where a reason is given.
+void refuse_together(const ParsedArgs& args, const std::string& option, const std::string& other,
+                     const std::string& reason = {});
+
+// The option --output (-o) of a command that writes one file: its value name and
+// help, and whether it is required.
+OptionSpec output_option(std::string value_name, std::string help, bool required = true);
 
 // Reads `args` (those after the subcommand's name). "--help" or "-h" anywhere
 // before a "--" only sets `help`, and nothing else is checked. Otherwise every
@@ -97,9 +143,10 @@ std::optional<std::int64_t> parse_decimal_in_range(std::string_view text, std::i
 // A whole real number as C's strtold reads it in the "C" locale ("0.5", "-1e3",
 // "inf"), without leading spaces; nullopt for anything else, or out of range.
 std::optional<long double> parse_c_real(const std::string& text);
-// Two parse_decimal_in_range numbers joined by one `separator`.
-std::optional<std::pair<std::int64_t, std::int64_t>> parse_decimal_pair(std::string_view text, char separator,
-                                                                        std::int64_t low, std::int64_t high);
+// Exactly `count` parse_decimal_in_range numbers, each followed by one
+// `separator` but the last.
+std::optional<std::vector<std::int64_t>> parse_decimal_list(std::string_view text, char separator, std::size_t count,
+                                                            std::int64_t low, std::int64_t high);
 
 // The viewing geometry: a profile (--users FILE, --user N) or the plain values
 // (--eye, --screen, --vert, --persp), plus --ppcm, --size, --perspective-pens.

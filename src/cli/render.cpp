@@ -6,13 +6,11 @@
 #include "cli/glasses_options.h"
 #include "cli/named_files.h"
 #include "core/base/errors.h"
+#include "core/base/windowless_app.h"
 #include "core/files/picture_file.h"
 #include "core/files/scene_file.h"
 
-#include <QGuiApplication>
-
 #include <filesystem>
-#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -21,14 +19,7 @@ namespace derovar::cli {
 namespace {
 
 // Labels need the platform's fonts; no window is ever shown.
-void ensure_font_system() {
-    if (QGuiApplication::instance() != nullptr) return;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "derovar-cli";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
-}
+void ensure_font_system() { ensure_windowless_application("derovar-cli"); }
 
 // The folder and any missing folders above it; an empty name is the current folder.
 // A name taken by a file, here or on the way, is named as the reason.
@@ -42,16 +33,19 @@ void make_folder(const std::string& dir) {
     throw Error(dir + ": " + (problem.empty() ? errors::from_errno(ec.value(), dir) : problem));
 }
 
+struct Background {
+    std::string_view name;
+    bool black;
+};
+constexpr Background kBackgrounds[] = {{"black", true}, {"white", false}};
+
 void run_render(const ParsedArgs& args, std::ostream&) {
     RenderOptions o;
+    refuse_together(args, "perspective", "perspective-pens", "it is --perspective-pens 1");
     o.viewer = geometry_from(args);
     if (args.has("perspective")) o.viewer.perspective = true;
     o.depth_coded = !args.has("plain");
-    if (args.has("background")) {
-        const std::string& b = args.value("background");
-        if (b != "black" && b != "white") throw UsageError("--background wants black or white, got '" + b + "'");
-        o.black_background = b == "black";
-    }
+    if (const Background* b = chosen(args, "background", kBackgrounds)) o.black_background = b->black;
     if (args.has("dpi")) o.ppi = static_cast<double>(args.integer("dpi", 1, 100000));
     o.glasses = glasses_from(args);
 

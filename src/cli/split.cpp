@@ -1,10 +1,11 @@
 // derovar-cli split: an anaglyph into its grey left and right pictures, as the
 // anaglyph load of the window does it, and optionally their recomposition.
 
+#include "core/stereo/split.h"
 #include "cli/commands.h"
 #include "cli/glasses_options.h"
 #include "cli/named_files.h"
-#include "core/stereo/recompose.h"
+#include "core/stereo/compose.h"
 
 namespace derovar::cli {
 
@@ -25,7 +26,7 @@ void run_split(const ParsedArgs& args, std::ostream& out) {
     const Raster right = split_eye(anaglyph, Eye::Right, glasses);
     anaglyph = Raster();
     write_picture_file(args.value("right"), right, out);
-    if (args.has("output")) write_picture_file(args.value("output"), recompose(left, right, 0, 0, glasses), out);
+    if (args.has("output")) write_picture_file(args.value("output"), compose(left, right, {.glasses = glasses}), out);
 }
 
 }  // namespace
@@ -40,10 +41,7 @@ Command split_command() {
          .value_name = "R",
          .help = "the right eye's grey picture to write (format by extension, BMP otherwise; - for standard output)",
          .required = true},
-        {.name = "output",
-         .value_name = "RECOMPOSED",
-         .help = "also write the anaglyph recomposed from the two grey pictures",
-         .short_name = 'o'}};
+        output_option("RECOMPOSED", "also write the anaglyph recomposed from the two grey pictures", false)};
     for (OptionSpec& o : glasses_options()) options.push_back(std::move(o));
     return {"split",
             "An anaglyph into its grey left and right pictures (each eye's channels as grey, their mean\n"

@@ -7,7 +7,6 @@
 #include "core/files/pair_file.h"
 #include "core/files/picture_file.h"
 #include "core/stereo/compose.h"
-#include "core/stereo/recompose.h"
 #include "support/cases.h"
 #include "support/mpo_file.h"
 #include "support/pictures.h"
@@ -131,7 +130,7 @@ TEST_P(CameraFileTable, GivesThePairOrOneLineNamingTheFile) {
     if (c.error.empty()) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(read_picture(path("out.bmp")), recompose(decoded(left_jpeg), decoded(right_jpeg), 0, 0));
+        EXPECT_EQ(read_picture(path("out.bmp")), compose(decoded(left_jpeg), decoded(right_jpeg)));
     } else {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err,
@@ -171,7 +170,7 @@ TEST_F(CameraFiles, PngPairComposesAndABrokenPngIsRefusedInOneLine) {
     const Ran good = cli({path("left.png"), path("right.png"), "-o", path("out.bmp")});
     EXPECT_EQ(good.status, 0);
     EXPECT_EQ(good.err, "");
-    EXPECT_EQ(read_picture(path("out.bmp")), recompose(left, right, 0, 0));
+    EXPECT_EQ(read_picture(path("out.bmp")), compose(left, right));
     for (const auto& [file, reason] :
          {std::pair{"cut.png", "file cut short in chunk IDAT"}, std::pair{"damaged.png", "CRC error in chunk IDAT"}}) {
         const Ran r = cli({path(file), path("right.png"), "-o", path("bad.bmp")});

@@ -40,13 +40,16 @@ TEST(CliNumbers, DecimalsInRange) {
     EXPECT_EQ(parse_decimal_in_range("-9223372036854775808", INT64_MIN, INT64_MAX), INT64_MIN);
 }
 
-TEST(CliNumbers, PairsShareTheDecimalRules) {
-    using Pair = std::pair<std::int64_t, std::int64_t>;
-    EXPECT_EQ(parse_decimal_pair("345x283", 'x', 0, 1000), Pair(345, 283));
-    EXPECT_EQ(parse_decimal_pair("3,-2", ',', -5, 5), Pair(3, -2));
-    EXPECT_EQ(parse_decimal_pair("+3,+0", ',', -5, 5), Pair(3, 0));
+TEST(CliNumbers, ListsShareTheDecimalRules) {
+    using List = std::vector<std::int64_t>;
+    EXPECT_EQ(parse_decimal_list("345x283", 'x', 2, 0, 1000), List({345, 283}));
+    EXPECT_EQ(parse_decimal_list("3,-2", ',', 2, -5, 5), List({3, -2}));
+    EXPECT_EQ(parse_decimal_list("+3,+0", ',', 2, -5, 5), List({3, 0}));
+    EXPECT_EQ(parse_decimal_list("1,-2,3", ',', 3, -5, 5), List({1, -2, 3}));
     for (const char* bad : {"3", "3,", ",3", "3,4,5", "3x4", "6,0", "0,-6", " 3,4", "3, 4", ""})
-        EXPECT_EQ(parse_decimal_pair(bad, ',', -5, 5), std::nullopt) << "'" << bad << "'";
+        EXPECT_EQ(parse_decimal_list(bad, ',', 2, -5, 5), std::nullopt) << "'" << bad << "'";
+    for (const char* bad : {"1,2", "1,2,3,4", "1,,3", "1,2,", "1,2,6"})
+        EXPECT_EQ(parse_decimal_list(bad, ',', 3, -5, 5), std::nullopt) << "'" << bad << "'";
 }
 
 TEST(CliNumbers, RealsAsCReadsThem) {

@@ -4,7 +4,7 @@
 #include "core/files/picture_file.h"
 #include "core/photo/alignment.h"
 #include "core/photo/disparity.h"
-#include "core/stereo/recompose.h"
+#include "core/stereo/compose.h"
 #include "support/photo_scenes.h"
 #include "support/stereo_eval.h"
 
@@ -177,7 +177,7 @@ TEST_F(PhotoCli, ComposeAlignsAndAppliesTheSuggestedShift) {
     // The nearest part, the block at 12, goes to the screen.
     EXPECT_NEAR(a.shift, 12, 1);
     const StereoPair p = apply_alignment(l, rr, a);
-    EXPECT_TRUE(read_picture(path("ana.bmp")) == recompose(p.left, p.right, a.shift - 2, 1));
+    EXPECT_TRUE(read_picture(path("ana.bmp")) == compose(p.left, p.right, {.dx = a.shift - 2, .dy = 1}));
     EXPECT_THAT(r.out, testing::StartsWith("vertical="));
 }
 

@@ -4,7 +4,7 @@
 #include "core/files/pair_file.h"
 #include "core/files/picture_file.h"
 #include "core/stereo/compose.h"
-#include "core/stereo/recompose.h"
+#include "core/stereo/split.h"
 #include "support/mpo_file.h"
 #include "support/pictures.h"
 
@@ -60,7 +60,7 @@ TEST_F(PictureCli, ComposeWritesTheRecompositionOfThePair) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(read_picture(path("out.bmp")), recompose(left, right, c.dx, c.dy)) << c.dx << "," << c.dy;
+        EXPECT_EQ(read_picture(path("out.bmp")), compose(left, right, {.dx = c.dx, .dy = c.dy})) << c.dx << "," << c.dy;
     }
 }
 
@@ -127,7 +127,7 @@ TEST_F(PictureCli, ComposeTakesThePairFromAnMpoFileOrASideBySidePicture) {
     const StereoPair halves = split_side_by_side(sbs);
     r = run({"compose", "--sbs", path("sbs.bmp"), "-o", path("out.bmp"), "--shift", "1,0"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_picture(path("out.bmp")), recompose(halves.left, halves.right, 1, 0));
+    EXPECT_EQ(read_picture(path("out.bmp")), compose(halves.left, halves.right, {.dx = 1}));
     write_picture(path("sbs.png"), sbs);
     r = run({"compose", "--sbs", path("sbs.png"), "-o", path("out.bmp"), "--layout", "cross"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -160,8 +160,7 @@ TEST_F(PictureCli, AfterTwoDashesEveryWordIsAFile) {
     EXPECT_EQ(dashed.err,
               "derovar-cli compose: right.bmp: MPO file is not valid: it does not start as a JPEG picture\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_picture(path("out.bmp")),
-              recompose(read_picture(path("left.bmp")), read_picture(path("right.bmp")), 0, 0));
+    EXPECT_EQ(read_picture(path("out.bmp")), compose(read_picture(path("left.bmp")), read_picture(path("right.bmp"))));
 }
 
 TEST_F(PictureCli, SplitWritesTheGreyPicturesAndOnRequestTheirRecomposition) {
@@ -181,7 +180,7 @@ TEST_F(PictureCli, SplitWritesTheGreyPicturesAndOnRequestTheirRecomposition) {
         r = run({"split", "--right", path("r.bmp"), output, path("again.bmp"), path("anaglyph.bmp"), "--left",
                  path("l.bmp")});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(read_picture(path("again.bmp")), recompose(left, right, 0, 0)) << output;
+        EXPECT_EQ(read_picture(path("again.bmp")), compose(left, right)) << output;
     }
 }
 
@@ -195,7 +194,7 @@ TEST_F(PictureCli, SplitTakesTheGlasses) {
     EXPECT_EQ(read_picture(path("l.png")), left);
     EXPECT_EQ(read_file(path("l.png"))[1], 'P');
     EXPECT_EQ(read_picture(path("r.bmp")), right);
-    EXPECT_EQ(read_picture(path("again.bmp")), recompose(left, right, 0, 0, g));
+    EXPECT_EQ(read_picture(path("again.bmp")), compose(left, right, {.glasses = g}));
 }
 
 TEST_F(PictureCli, BadCommandLinesFailWithOneLineAndWriteNothing) {

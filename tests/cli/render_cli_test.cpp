@@ -62,11 +62,11 @@ TEST_F(RenderCli, WritesTheFivePicturesOfTheSameRender) {
         bool depth_coded, black;
         WornGlasses glasses{};
     };
-    for (const Case& c :
-         {Case{{}, true, false}, Case{{"--plain"}, false, false}, Case{{"--background", "black"}, true, true},
-          Case{{"--glasses", "amber-blue", "--swap"}, true, false, {Glasses::AmberBlue, true}},
-          Case{{"--glasses", "green-magenta", "--plain"}, false, false, {Glasses::GreenMagenta, false}},
-          Case{{"--swap"}, true, false, {Glasses::RedCyan, true}}}) {
+    for (const Case& c : {Case{{}, true, false}, Case{{"--plain"}, false, false},
+                          Case{{"--background", "black"}, true, true}, Case{{"--background", "white"}, true, false},
+                          Case{{"--glasses", "amber-blue", "--swap"}, true, false, {Glasses::AmberBlue, true}},
+                          Case{{"--glasses", "green-magenta", "--plain"}, false, false, {Glasses::GreenMagenta, false}},
+                          Case{{"--swap"}, true, false, {Glasses::RedCyan, true}}}) {
         ASSERT_EQ(run(c.args), 0) << err_.str();
         const RenderResult want = direct(c.depth_coded, c.black, c.glasses);
         EXPECT_EQ(read("anaglyph.bmp"), want.anaglyph);
@@ -100,7 +100,15 @@ TEST_F(RenderCli, RejectsValuesItCannotUse) {
          "--dpi wants N (an integer from 1 to 100000), got '0'"},
         {{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38", "--size", "10x10", "--out", out_dir(),
           "--background", "grey"},
-         "--background wants black or white, got 'grey'"},
+         "--background wants black|white (black or white), got 'grey'"},
+        // --perspective is a second name for --perspective-pens 1: the two together
+        // either repeat or contradict each other.
+        {{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38", "--size", "10x10", "--out", out_dir(),
+          "--perspective-pens", "0", "--perspective"},
+         "--perspective cannot be combined with --perspective-pens (it is --perspective-pens 1)"},
+        {{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38", "--size", "10x10", "--out", out_dir(),
+          "--perspective", "--perspective-pens", "1"},
+         "--perspective cannot be combined with --perspective-pens (it is --perspective-pens 1)"},
         {{"render", scene_, "--eye", "6", "--screen", "60", "--ppcm", "38", "--size", "10x10", "--out", out_dir(),
           "--glasses", "red-blue"},
          "--glasses wants TYPE (red-cyan, green-magenta or amber-blue), got 'red-blue'"},

@@ -2,7 +2,8 @@
 // remembered between runs and used by the recomposition of the anaglyph from the
 // stereo views.
 #include "core/files/picture_file.h"
-#include "core/stereo/recompose.h"
+#include "core/stereo/compose.h"
+#include "core/stereo/split.h"
 #include "support/app_fixture.h"
 #include "support/pictures.h"
 
@@ -65,11 +66,11 @@ TEST_F(GlassesMenu, ChoiceIsRememberedAcrossARestartAndRecomposesThePair) {
     action("swapped1")->trigger();
     const WornGlasses chosen{Glasses::GreenMagenta, true};
     EXPECT_EQ(model.glasses, chosen);
-    EXPECT_EQ(form().i_iv->picture(), recompose(left, right, 2, 0, chosen)) << "remade at once";
-    EXPECT_NE(form().i_iv->picture(), recompose(left, right, 2, 0)) << "and not as before";
+    EXPECT_EQ(form().i_iv->picture(), compose(left, right, {.glasses = chosen, .dx = 2})) << "remade at once";
+    EXPECT_NE(form().i_iv->picture(), compose(left, right, {.dx = 2})) << "and not as before";
     action("dubois1")->trigger();
     EXPECT_EQ(model.method, Method::Dubois);
-    EXPECT_EQ(form().i_iv->picture(), recompose(left, right, 2, 0, chosen, Method::Dubois));
+    EXPECT_EQ(form().i_iv->picture(), compose(left, right, {.glasses = chosen, .method = Method::Dubois, .dx = 2}));
 
     restart();
     EXPECT_EQ(checked(), (std::vector<bool>{false, true, false, true, false, false, false, true}));
@@ -78,7 +79,7 @@ TEST_F(GlassesMenu, ChoiceIsRememberedAcrossARestartAndRecomposesThePair) {
     form().I_l->set_picture(left);
     form().I_r->set_picture(right);
     form().tb->setValue(24);
-    EXPECT_EQ(form().i_iv->picture(), recompose(left, right, -1, 0, chosen, Method::Dubois));
+    EXPECT_EQ(form().i_iv->picture(), compose(left, right, {.glasses = chosen, .method = Method::Dubois, .dx = -1}));
 
     // Back to the defaults: remembered just the same.
     action("redcyan1")->trigger();
@@ -118,7 +119,7 @@ TEST_F(GlassesMenu, AnaglyphLoadSplitsForTheChosenGlasses) {
     EXPECT_EQ(form().I_l->picture(), split_eye(a, Eye::Left, chosen));
     EXPECT_EQ(form().I_r->picture(), split_eye(a, Eye::Right, chosen));
     EXPECT_NE(form().I_l->picture(), split_eye(a, Eye::Left)) << "not red/cyan's split";
-    EXPECT_EQ(form().i_iv->picture(), recompose(form().I_l->picture(), form().I_r->picture(), 0, 0, chosen));
+    EXPECT_EQ(form().i_iv->picture(), compose(form().I_l->picture(), form().I_r->picture(), {.glasses = chosen}));
 }
 
 TEST_F(GlassesMenu, StoredValuesItDoesNotKnowReadAsTheDefault) {

@@ -95,7 +95,7 @@ TEST_F(MainWindow, AnErrorEscapingACommandIsShownAndTheProgramGoesOn) {
     start();
     model.view.busy = false;
     const bool ok = form().command([&] {
-        BusyScope busy(model.view.busy, BusyScope::clear_on_exit);
+        BusyScope busy(model.view.busy, BusyScope::ClearOnExit);
         throw Error(errors::read_beyond_eof);
     });
     EXPECT_FALSE(ok);

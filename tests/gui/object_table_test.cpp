@@ -16,8 +16,6 @@ using namespace derovar;
 
 namespace {
 
-constexpr std::int16_t kSpaces = -24544;
-
 QByteArray file_bytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
@@ -33,12 +31,12 @@ a_pole_s three_records() {
     point.padding = {1, 2, 3, 4};
     r_object line = point;
     line.time = ole_date(QDate(2024, 3, 6), QTime(0, 0));
-    line.kind = 2;
+    line.kind = kLine;
     line.x1 = point.x2;
     line.z3 = 2;
     r_object triangle = line;
     triangle.time = ole_date(QDate(1999, 12, 31), QTime(23, 59, 59));
-    triangle.kind = 3;
+    triangle.kind = kTriangle;
     triangle.z3 = pair_code(QStringLiteral("15"));
     triangle.padding = {};
     return {point, line, triangle};
@@ -91,7 +89,7 @@ TEST_F(ObjectTable, StartsWithTitlesAndOneStampedRowThatMakesAnUnnamedPoint) {
     EXPECT_EQ(o.y1, 0);
     EXPECT_EQ(o.z1, 0);
     EXPECT_EQ(o.z3, 0);
-    for (std::int16_t code : {o.x2, o.y2, o.z2, o.x3, o.y3}) EXPECT_EQ(code, kSpaces);
+    for (std::int16_t code : {o.x2, o.y2, o.z2, o.x3, o.y3}) EXPECT_EQ(code, kBlankPair);
     for (int c = 1; c <= 10; ++c) EXPECT_EQ(ob().cell(c, 1), c >= 5 && c <= 9 ? "  " : "") << c;
 }
 

@@ -1,6 +1,7 @@
 #include "core/files/pair_file.h"
 #include "core/files/picture_file.h"
-#include "core/stereo/recompose.h"
+#include "core/stereo/compose.h"
+#include "core/stereo/split.h"
 #include "support/app_fixture.h"
 #include "support/file_limit.h"
 #include "support/mpo_file.h"
@@ -104,7 +105,7 @@ TEST_F(PictureFiles, PairLoadAtRealSizeOrStretchedToTheTabs) {
     trigger("N3");
     EXPECT_EQ(picture("I_l"), l);
     EXPECT_EQ(picture("I_r"), r);
-    EXPECT_EQ(picture("i_iv"), recompose(l, r, 5, 0));
+    EXPECT_EQ(picture("i_iv"), compose(l, r, {.dx = 5}));
     // The second dialog starts with the name chosen in the first.
     EXPECT_EQ(dialogs.shown[1].request.initial_name, lf);
 
@@ -120,7 +121,7 @@ TEST_F(PictureFiles, PairLoadAtRealSizeOrStretchedToTheTabs) {
                 ASSERT_EQ(p.pixel(x, y), src->pixel(x * src->width() / p.width(), y * src->height() / p.height()))
                     << view << " " << x << "," << y;
     }
-    EXPECT_EQ(picture("i_iv"), recompose(picture("I_l"), picture("I_r"), 5, 0));
+    EXPECT_EQ(picture("i_iv"), compose(picture("I_l"), picture("I_r"), {.dx = 5}));
 }
 
 // A side-by-side picture is loaded as the pair of its halves.
@@ -138,7 +139,7 @@ TEST_F(PictureFiles, PairLoadFromOneSideBySidePicture) {
     EXPECT_EQ(dialogs.shown[1].caption, QStringLiteral("что скажите?"));
     EXPECT_EQ(picture("I_l"), l);
     EXPECT_EQ(picture("I_r"), r);
-    EXPECT_EQ(picture("i_iv"), recompose(l, r, 1, 0));
+    EXPECT_EQ(picture("i_iv"), compose(l, r, {.dx = 1}));
     EXPECT_EQ(form().status(1), QStringLiteral("рисунок загружен"));
     EXPECT_FALSE(model.view.busy);
 }
@@ -165,7 +166,7 @@ TEST_F(PictureFiles, PairLoadFromAnMpoFile) {
         ASSERT_EQ(dialogs.shown.size(), 2u) << "one file dialog, then the question";
         EXPECT_EQ(picture("I_l"), decode_picture(left));
         EXPECT_EQ(picture("I_r"), decode_picture(right));
-        EXPECT_EQ(picture("i_iv"), recompose(picture("I_l"), picture("I_r"), 0, 0));
+        EXPECT_EQ(picture("i_iv"), compose(picture("I_l"), picture("I_r")));
     }
 }
 
@@ -238,7 +239,7 @@ TEST_F(PictureFiles, AnaglyphLoadSplitsIntoGreyPicturesAndRecomposes) {
         EXPECT_EQ(picture("I_r").pixel(x, 0), right[x]) << x;
         EXPECT_EQ(picture("I_l").pixel(x, 2), 0xFFFFFF);
     }
-    EXPECT_EQ(picture("i_iv"), recompose(split_eye(a, Eye::Left), split_eye(a, Eye::Right), 0, 0));
+    EXPECT_EQ(picture("i_iv"), compose(split_eye(a, Eye::Left), split_eye(a, Eye::Right)));
     EXPECT_EQ(picture("i_iv").pixel(3, 0), 10 | 30 << 8 | 30 << 16);
     EXPECT_EQ(QSize(picture("i_pl").width(), picture("i_pl").height()), page_size(3));
     EXPECT_EQ(find<QTabWidget>("Pc")->currentIndex(), 3);

@@ -183,7 +183,7 @@ TEST_F(TableEditor, AnUndoneLoadComesBackAsTheRowsBeforeItWithTheirFileAndMark) 
     // The make of the rows undone to gives their scene again, the edit included.
     ob().make1Click();
     a_pole_s expected = two_points_and_a_line();
-    expected[2].kind = 1;
+    expected[2].kind = kDot;
     EXPECT_EQ(model.objects, expected);
 }
 

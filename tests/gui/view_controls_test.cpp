@@ -1,6 +1,6 @@
 // The view controls of the main window: the shift track bars and their
 // recomposition, the reset button, the background colour and the centring button.
-#include "core/stereo/recompose.h"
+#include "core/stereo/compose.h"
 #include "support/app_fixture.h"
 #include "support/pictures.h"
 
@@ -58,7 +58,7 @@ TEST_F(ViewControls, TrackBarsRecomposeWithTheirShiftAndResetTheCursorState) {
         model.view.depth_map.fill(5);
         tb()->setValue(c.tb);
         tbv()->setValue(c.tbv);
-        EXPECT_EQ(picture("i_iv"), recompose(l, r, c.tb - 25, c.tbv - 20));
+        EXPECT_EQ(picture("i_iv"), compose(l, r, {.dx = c.tb - 25, .dy = c.tbv - 20}));
         EXPECT_EQ(form().status(1), QString::fromUtf8(c.text));
         EXPECT_EQ(form().status(0), QStringLiteral("готово"));
         EXPECT_TRUE(model.view.under_cursor.empty());

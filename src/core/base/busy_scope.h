@@ -7,11 +7,11 @@ namespace derovar {
 class BusyScope {
 public:
     enum Mode {
-        clear_on_exit,    // the long commands: the flag is false afterwards
-        restore_on_exit,  // the recomposition, which also runs inside other commands: the value found comes back
+        ClearOnExit,    // the long commands: the flag is false afterwards
+        RestoreOnExit,  // the recomposition, which also runs inside other commands: the value found comes back
     };
     BusyScope(bool& flag, Mode mode) : flag_(flag), found_(flag), mode_(mode) { flag_ = true; }
-    ~BusyScope() { flag_ = mode_ == clear_on_exit ? false : found_; }
+    ~BusyScope() { flag_ = mode_ == ClearOnExit ? false : found_; }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 

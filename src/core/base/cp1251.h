@@ -25,4 +25,8 @@ std::int16_t pair_code(const QString& text);
 // The two characters a pair code stands for.
 QString pair_text(std::int16_t code);
 
+// The pair code of two spaces: what the object table stores for an empty name
+// cell, and what fills the name slots a row does not use.
+inline constexpr std::int16_t kBlankPair = ' ' + 256 * ' ' - 32768;
+
 }  // namespace derovar

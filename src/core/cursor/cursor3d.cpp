@@ -87,7 +87,7 @@ CursorReadout draw_cursor(Raster& anaglyph, ViewState& view, const CursorInput& 
     CursorReadout out{in.x, in.y, std::nullopt, false};
     if (!in.enabled || view.cursor_white.height() <= 0 || view.busy) return out;
 
-    BusyScope busy(view.busy, BusyScope::clear_on_exit);
+    BusyScope busy(view.busy, BusyScope::ClearOnExit);
     restore_under_cursor(anaglyph, view);
     out.z = view.cursor_z;
     out.drawn = true;

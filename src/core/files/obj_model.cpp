@@ -326,8 +326,6 @@ const std::vector<unsigned char>& name_alphabet() {
     return alphabet;
 }
 
-const std::int16_t kBlankCode = pair_code(' ', ' ');
-
 // --- Figures --------------------------------------------------------------------
 
 // A figure of an import by the model's vertex numbers; corners past its kind's
@@ -499,7 +497,7 @@ a_pole_s point_rows(const ObjModel& model, const UsedVertices& used, const Impor
         for (std::size_t a = 0; a < 3; ++a)
             *xyz[a] = to_coordinate((points[k][a] - p.centre[a]) * p.scale[a] + p.target[a]);
         r.x2 = import_name_code(k);
-        r.y2 = r.z2 = r.x3 = r.y3 = kBlankCode;
+        r.y2 = r.z2 = r.x3 = r.y3 = kBlankPair;
         if (k > 0 && (r.x1 != rows[0].x1 || r.y1 != rows[0].y1 || r.z1 != rows[0].z1)) all_in_one = false;
         rows.push_back(r);
     }
@@ -519,8 +517,8 @@ r_object figure_row(const ModelFigure& f, const UsedVertices& used, const Import
     std::int16_t* first[3] = {&r.x1, &r.x2, &r.x3};
     std::int16_t* rest[3][2] = {{&r.y1, &r.z1}, {&r.y2, &r.z2}, {&r.y3, &r.z3}};
     for (std::size_t i = 0; i < 3; ++i) {
-        *first[i] = static_cast<int>(i) < corners(f.kind) ? import_name_code(used.number[f.v[i]]) : kBlankCode;
-        *rest[i][0] = *rest[i][1] = kBlankCode;
+        *first[i] = static_cast<int>(i) < corners(f.kind) ? import_name_code(used.number[f.v[i]]) : kBlankPair;
+        *rest[i][0] = *rest[i][1] = kBlankPair;
     }
     // Negative line widths are dashed; a dot's size has no style.
     const auto pen = static_cast<std::int16_t>(o.pen);

@@ -156,14 +156,7 @@ bool decode_plain_rgb(View b, Raster& out) {
     const std::optional<PixelRows> rows = plain_bmp_rows(b.p, b.n);
     if (!rows) return false;
     out.reset(rows->width, rows->height);
-    for (int y = 0; y < out.height(); ++y) {
-        const std::uint8_t* s = rows->row(y);
-        const std::size_t step = bytes_per_pixel(rows->order);
-        std::uint32_t* d = out.row(y);
-        for (int x = 0; x < out.width(); ++x, s += step)
-            d[x] =
-                Raster::kOpaque | s[2] | static_cast<std::uint32_t>(s[1]) << 8 | static_cast<std::uint32_t>(s[0]) << 16;
-    }
+    for (int y = 0; y < out.height(); ++y) words_of_row(rows->row(y), rows->order, out.width(), out.row(y));
     return true;
 }
 
@@ -290,21 +283,13 @@ void put_bmp24_headers(std::uint8_t* out, int width, int height) {
 Bytes encode_bmp24(const Raster& picture) {
     // A BMP file of no pixels is one that no reader, ours included, accepts.
     if (picture.empty()) throw Error(errors::picture_empty(picture.width(), picture.height()));
-    const std::size_t w = static_cast<std::size_t>(picture.width());
     const std::size_t h = static_cast<std::size_t>(picture.height());
     const std::size_t stride = bmp24_stride(picture.width());
     Bytes out(bmp24_file_size(picture.width(), picture.height()), 0);
     put_bmp24_headers(out.data(), picture.width(), picture.height());
-    for (std::size_t y = 0; y < h; ++y) {
-        const std::uint32_t* s = picture.row(static_cast<int>(y));
-        std::uint8_t* d = out.data() + kBmp24Headers + (h - 1 - y) * stride;
-        for (std::size_t x = 0; x < w; ++x) {
-            const std::uint32_t v = s[x];  // 0x..BBGGRR: BMP stores blue, green, red
-            d[3 * x] = static_cast<std::uint8_t>(v >> 16);
-            d[3 * x + 1] = static_cast<std::uint8_t>(v >> 8);
-            d[3 * x + 2] = static_cast<std::uint8_t>(v);
-        }
-    }
+    for (std::size_t y = 0; y < h; ++y)  // BMP stores blue, green, red, the bottom row first
+        bgr_of_words(picture.row(static_cast<int>(y)), picture.width(),
+                     out.data() + kBmp24Headers + (h - 1 - y) * stride);
     return out;
 }
 

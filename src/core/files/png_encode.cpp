@@ -281,11 +281,11 @@ void put_chunk(Bytes& out, const char* type, const std::uint8_t* data, std::size
     out.insert(out.end(), tail, tail + 4);
 }
 
+// `threads` bands, or what the threading policy gives the picture's pixels.
 int band_count(const PixelRows& p, int threads) {
-    if (threads <= 0) {
-        const bool large = static_cast<long long>(p.width) * p.height >= kPixelsWorthThreads;
-        threads = large ? available_cores() : 1;
-    }
+    if (threads <= 0)
+        threads = static_cast<int>(
+            parts_for(kEncodedPixels, static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height)));
     return std::clamp(threads, 1, p.height);
 }
 
@@ -297,7 +297,8 @@ Bytes encode_png(const PixelRows& picture, WorkProgress* progress, int threads) 
     const int bands = band_count(picture, threads);
     std::vector<Piece> pieces(static_cast<std::size_t>(bands));
     const auto row_at = [&](int band) {
-        return static_cast<int>(static_cast<long long>(picture.height) * band / bands);
+        return static_cast<int>(part_begin(static_cast<std::size_t>(picture.height), static_cast<std::size_t>(bands),
+                                           static_cast<std::size_t>(band)));
     };
     // Each band fills its own piece (see run_parts).
     run_parts(pieces.size(), [&](std::size_t k) {

@@ -15,12 +15,10 @@ namespace derovar {
 // with three vertices; 3 is the filled triangle, and the others are drawn as nothing.
 // The depth slices of the renderer use the same numbers (a named point's figure is
 // its label).
-enum RowKind : std::int16_t {
-    kNamedPoint = 0,
-    kDot = 1,
-    kLine = 2,
-    kTriangle = 3,
-};
+inline constexpr std::int16_t kNamedPoint = 0;
+inline constexpr std::int16_t kDot = 1;
+inline constexpr std::int16_t kLine = 2;
+inline constexpr std::int16_t kTriangle = 3;
 
 struct r_object {
     double time = 0.0;  // OLE Automation date: days since 1899-12-30, fraction = time of day

@@ -20,6 +20,20 @@ enum class PixelOrder {
 
 constexpr std::size_t bytes_per_pixel(PixelOrder o) { return o == PixelOrder::Bgr24 ? 3 : 4; }
 
+// The conversions between pixels stored as bytes blue, green, red (Bgr24, Bgrx32)
+// and pixel words 0x..BBGGRR, for every reader and writer of such rows.
+
+// The word 0x00BBGGRR of the pixel whose bytes blue, green, red begin at p.
+constexpr std::uint32_t word_of_bgr(const std::uint8_t* p) {
+    return p[2] | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[0]) << 16;
+}
+// The n pixels stored in `order` from s on, as the opaque words of a Raster
+// (Raster::kOpaque | 0xBBGGRR) into d; a row of words is copied as it is.
+void words_of_row(const std::uint8_t* s, PixelOrder order, int n, std::uint32_t* d);
+// The n words 0x..BBGGRR from s on as 3 n bytes blue, green, red from d on;
+// nothing past them is written.
+void bgr_of_words(const std::uint32_t* s, int n, std::uint8_t* d);
+
 struct PixelRows {
     const std::uint8_t* top = nullptr;  // row 0, the top row
     std::ptrdiff_t stride = 0;          // bytes from a row to the one below it (negative for bottom-up files)
@@ -37,7 +51,7 @@ struct PixelRows {
             __builtin_memcpy(&w, p, sizeof w);
             return w & kColourMask;
         }
-        return p[2] | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[0]) << 16;
+        return word_of_bgr(p);
     }
     // Columns [x0, x0 + w) of every row, as a picture of their own; the caller
     // keeps them inside.

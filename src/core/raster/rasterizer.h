@@ -35,27 +35,18 @@ struct Point {
     friend bool operator==(const Point&, const Point&) = default;
 };
 
-// A picture with the drawing state that figures inherit from one another.
-struct Canvas {
-    Raster& picture;
-    Pen pen{};
-    std::uint32_t fill = kWhite;
-};
-
 // Length of a dash and of a gap of the dashed style, in pixels along the major axis.
 inline constexpr int kDashOn = 6;
 inline constexpr int kDashOff = 4;
 
 // Draws a stroke from `a` to `b` with `pen`; dashed gaps take `gap_colour`.
 void stroke(Raster& picture, Point a, Point b, const Pen& pen, std::uint32_t gap_colour);
-inline void stroke(Canvas& c, Point a, Point b) { stroke(c.picture, a, b, c.pen, c.fill); }
 // The same stroke, writing only pixels nothing has written before.
 void stroke(FirstWrite& picture, Point a, Point b, const Pen& pen, std::uint32_t gap_colour);
 
 // Fills the closed polygon through `points` with `fill_colour` (pixels whose centre
 // lies inside) and then draws its outline with `pen`, edge by edge.
 void fill_polygon(Raster& picture, std::span<const Point> points, const Pen& pen, std::uint32_t fill_colour);
-inline void fill_polygon(Canvas& c, std::span<const Point> points) { fill_polygon(c.picture, points, c.pen, c.fill); }
 // The same polygon, writing only pixels nothing has written before.
 void fill_polygon(FirstWrite& picture, std::span<const Point> points, const Pen& pen, std::uint32_t fill_colour);
 

@@ -102,6 +102,12 @@ struct PictureSize {
 // with 0, in as many as the machine has cores where the method computes every
 // pixel of a large picture, and in one otherwise; the result is the same.
 [[nodiscard]] Raster compose(const PixelRows& left, const PixelRows& right, const Composition& c, int threads = 0);
+// The same from two pictures in memory: the window's anaglyph, made again from the
+// unmoved pictures at every move of the shift track bars. With the defaults, for
+// 0 <= x < W, 0 <= y < H:
+//   A(x, y) = (L(x, y) & 0x0000FF, or 0x0000FF where the left picture does not reach)
+//           | (R(x - dx, y - dy) & 0xFFFF00, or 0xFFFF00 where the right one does not).
+[[nodiscard]] Raster compose(const Raster& left, const Raster& right, const Composition& c = {});
 
 // The composition as the bytes of a 24-bit BMP file, the same file that
 // encode_bmp24(compose(left, right, c)) gives, built row by row from the input
@@ -109,24 +115,9 @@ struct PictureSize {
 [[nodiscard]] RawBytes compose_bmp24(const PixelRows& left, const PixelRows& right, const Composition& c,
                                      int threads = 0);
 
-// Whether the composition may use the vector instructions of the processor it
-// runs on (AVX2 for Dubois) where it has them; the default. Without, it runs the
-// portable kernels, which give the same bytes: tests turn the vector ones off to
-// hold the two to each other.
-void allow_vector_kernels(bool allowed);
-
 // Luminance 0.299 R + 0.587 G + 0.114 B of a pixel, rounded half up.
 constexpr std::uint32_t luminance(std::uint32_t pixel) {
     return ((pixel & 0xFF) * 299 + ((pixel >> 8) & 0xFF) * 587 + ((pixel >> 16) & 0xFF) * 114 + 500) / 1000;
 }
-
-// The sRGB curve as a table and its exact inverse, as the Dubois method uses them.
-// srgb_to_linear(v): the linear light of the 8-bit value v, in 0..1.
-[[nodiscard]] double srgb_to_linear(std::uint8_t v);
-// The 8-bit value whose sRGB code is nearest to the linear light x (kept in 0..1,
-// halves up): round(255 * encode(x)), encode(x) = 12.92 x up to 0.0031308, else
-// 1.055 x^(1/2.4) - 0.055. Exactly what that formula gives in double precision,
-// for every double, at the cost of a table look-up and one comparison.
-[[nodiscard]] std::uint8_t linear_to_srgb(double x);
 
 }  // namespace derovar

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 namespace derovar {
@@ -94,116 +93,140 @@ private:
 
 }  // namespace
 
-void sort_segments(figure_list& segments, std::size_t threads_from) {
-    const std::size_t n = segments.size();
-    if (n < 2) return;
+namespace {
 
-    // Positions grouped by depth, ascending depth, list order within a depth
-    // (a counting sort over the depths that occur).
-    int low = segments[0].z1, high = low;
-    for (const r_figure& s : segments) low = std::min<int>(low, s.z1), high = std::max<int>(high, s.z1);
-    const int depths = high - low + 1;
-    std::vector<std::uint32_t> first(depths + 1, 0);
-    for (const r_figure& s : segments) ++first[s.z1 - low + 1];
-    for (int v = 0; v < depths; ++v) first[v + 1] += first[v];
-    // One sweep in list order fills both, depth by depth: by_depth, the
-    // positions; smaller_before, how many segments of smaller depth precede each.
+// The list grouped by depth (a counting sort over the depths that occur): for
+// depth v (counted from the lowest), first[v] is the place in the result of its
+// first segment (first[depths] the list's length), and places first[v] onwards of
+// by_depth hold its segments' positions in the list, in list order, and those of
+// smaller_before how many segments of smaller depth precede each in the list.
+struct DepthGroups {
+    int depths = 0;
+    std::vector<std::uint32_t> first;
     std::vector<std::uint32_t> by_depth;
     std::vector<int> smaller_before;
-    reserve_large(by_depth, n);
-    reserve_large(smaller_before, n);
-    by_depth.resize(n);
-    smaller_before.resize(n);
-    {
-        std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
-        DepthCounts seen(depths);
-        int last = -2, last_smaller = 0;  // the depth before and its count of smaller ones
-        for (std::size_t p = 0; p < n; ++p) {
-            const int v = segments[p].z1 - low;
-            const std::uint32_t slot = fill[v]++;
-            by_depth[slot] = static_cast<std::uint32_t>(p);
-            // Adding at `last` left the count of depths below `last` as it was.
-            const int smaller = v == last       ? last_smaller
-                                : v == last + 1 ? last_smaller + seen.count(last)
-                                : v == last - 1 ? last_smaller - seen.count(v)
-                                                : seen.smaller(v);
-            smaller_before[slot] = smaller;
-            seen.add(v);
-            last = v;
-            last_smaller = smaller;
+};
+
+DepthGroups group_by_depth(const figure_list& segments) {
+    const std::size_t n = segments.size();
+    DepthGroups g;
+    int low = segments[0].z1, high = low;
+    for (const r_figure& s : segments) low = std::min<int>(low, s.z1), high = std::max<int>(high, s.z1);
+    g.depths = high - low + 1;
+    g.first.assign(static_cast<std::size_t>(g.depths) + 1, 0);
+    for (const r_figure& s : segments) ++g.first[s.z1 - low + 1];
+    for (int v = 0; v < g.depths; ++v) g.first[v + 1] += g.first[v];
+    // One sweep in list order fills both, depth by depth.
+    reserve_large(g.by_depth, n);
+    reserve_large(g.smaller_before, n);
+    g.by_depth.resize(n);
+    g.smaller_before.resize(n);
+    std::vector<std::uint32_t> fill(g.first.begin(), g.first.end() - 1);
+    DepthCounts seen(g.depths);
+    int last = -2, last_smaller = 0;  // the depth before and its count of smaller ones
+    for (std::size_t p = 0; p < n; ++p) {
+        const int v = segments[p].z1 - low;
+        const std::uint32_t slot = fill[v]++;
+        g.by_depth[slot] = static_cast<std::uint32_t>(p);
+        // Adding at `last` left the count of depths below `last` as it was.
+        const int smaller = v == last       ? last_smaller
+                            : v == last + 1 ? last_smaller + seen.count(last)
+                            : v == last - 1 ? last_smaller - seen.count(v)
+                                            : seen.smaller(v);
+        g.smaller_before[slot] = smaller;
+        seen.add(v);
+        last = v;
+        last_smaller = smaller;
+    }
+    return g;
+}
+
+// The queue of one depth's m segments replayed on index positions: where each
+// arrival was inserted into L (insert_at), and where the front finally stands
+// (returned). `smaller_before` holds the counts of the m segments, `smaller_total`
+// the count of all segments of smaller depth.
+int replay_queue(const int* smaller_before, int m, int smaller_total, std::vector<int>& insert_at) {
+    insert_at.resize(static_cast<std::size_t>(m));
+    int f = 0;
+    for (int k = 0; k < m; ++k) {
+        insert_at[k] = f;
+        // f < k + 1 here, so the front's step past the newcomer needs no division;
+        // nor do most moves, which are shorter than the queue.
+        const int size = k + 1;
+        if (++f == size) f = 0;
+        const int until = k + 1 < m ? smaller_before[k + 1] : smaller_total;
+        const int moves = until - smaller_before[k];
+        f = moves < size ? (f + moves >= size ? f + moves - size : f + moves) : (f + moves) % size;
+    }
+    return f;
+}
+
+// The cyclic sequence L of one depth's segments (their list positions) from the
+// insertions the replay found.
+void build_cyclic(const std::vector<int>& insert_at, const std::uint32_t* positions, int m,
+                  std::vector<std::uint32_t>& cyclic, Fenwick& free_slots) {
+    constexpr int kShortQueue = 96;
+    if (m <= kShortQueue) {
+        // A short queue is built by inserting as the queue did: a few words moved
+        // each time cost less than the tree's unpredictable branches.
+        cyclic.clear();
+        for (int k = 0; k < m; ++k) cyclic.insert(cyclic.begin() + insert_at[k], positions[k]);
+        return;
+    }
+    // Insertion k went to the insert_at[k]-th slot not taken by a later one.
+    cyclic.resize(static_cast<std::size_t>(m));
+    free_slots.fill_ones(static_cast<std::size_t>(m));
+    for (int k = m - 1; k >= 0; --k) {
+        const std::size_t slot = free_slots.find(insert_at[k]);
+        cyclic[slot] = positions[k];
+        free_slots.add(slot, -1);
+    }
+}
+
+// The segments of depths [from, to) to their places in `out`.
+void place_depths(const figure_list& segments, const DepthGroups& g, int from, int to, r_figure* out) {
+    Fenwick free_slots;
+    std::vector<int> insert_at;
+    std::vector<std::uint32_t> cyclic;
+    for (int v = from; v < to; ++v) {
+        const std::uint32_t begin = g.first[v];
+        const int m = static_cast<int>(g.first[v + 1] - begin);
+        if (m == 0) continue;
+        const int f = replay_queue(g.smaller_before.data() + begin, m, static_cast<int>(begin), insert_at);
+        build_cyclic(insert_at, g.by_depth.data() + begin, m, cyclic, free_slots);
+        // The queue reads L from the front round to the place before it. The segments
+        // of one depth lie scattered over a list far larger than the caches: each is
+        // asked for a few places ahead, so that the waits overlap.
+        std::rotate(cyclic.begin(), cyclic.begin() + f, cyclic.end());
+        constexpr int kAhead = 8;
+        for (int i = 0; i < m; ++i) {
+            if (i + kAhead < m) __builtin_prefetch(&segments[cyclic[i + kAhead]]);
+            out[begin + static_cast<std::uint32_t>(i)] = segments[cyclic[i]];
         }
     }
+}
 
-    // Depth by depth the segments go to their places in the result; depths are
-    // independent, so a long list is placed by two threads, each with the depths
-    // of about half the result.
+}  // namespace
+
+void sort_segments(figure_list& segments, std::size_t parts) {
+    const std::size_t n = segments.size();
+    if (n < 2) return;
+    const DepthGroups groups = group_by_depth(segments);
     figure_list sorted;
     reserve_large(sorted, n);
     sorted.resize(n);
-    r_figure* out = sorted.data();
-    auto place = [&](int from, int to) {
-        Fenwick free_slots;
-        constexpr int kShortQueue = 96;
-        std::vector<int> insert_at;
-        std::vector<std::uint32_t> cyclic;
-        for (int v = from; v < to; ++v) {
-            const std::uint32_t begin = first[v];
-            const std::uint32_t end = first[v + 1];
-            if (begin == end) continue;
-            const int m = static_cast<int>(end - begin);
-            const int smaller_total = static_cast<int>(begin);
-
-            // Replay the queue on index positions: where each arrival was inserted
-            // into L, and where the front finally stands.
-            insert_at.resize(m);
-            int f = 0;
-            for (int k = 0; k < m; ++k) {
-                insert_at[k] = f;
-                // f < k + 1 here, so the front's step past the newcomer needs no division;
-                // nor do most moves, which are shorter than the queue.
-                const int size = k + 1;
-                if (++f == size) f = 0;
-                const int until = k + 1 < m ? smaller_before[begin + k + 1] : smaller_total;
-                const int moves = until - smaller_before[begin + k];
-                f = moves < size ? (f + moves >= size ? f + moves - size : f + moves) : (f + moves) % size;
-            }
-
-            if (m <= kShortQueue) {
-                // A short queue is built by inserting as the queue did: a few words moved
-                // each time cost less than the tree's unpredictable branches.
-                cyclic.clear();
-                for (int k = 0; k < m; ++k) cyclic.insert(cyclic.begin() + insert_at[k], by_depth[begin + k]);
-            } else {
-                // Insertion k went to the insert_at[k]-th slot not taken by a later one.
-                cyclic.resize(m);
-                free_slots.fill_ones(m);
-                for (int k = m - 1; k >= 0; --k) {
-                    const std::size_t slot = free_slots.find(insert_at[k]);
-                    cyclic[slot] = by_depth[begin + k];
-                    free_slots.add(slot, -1);
-                }
-            }
-
-            // The segments of one depth lie scattered over a list far larger than the
-            // caches: each is asked for a few places ahead, so that the waits overlap.
-            std::rotate(cyclic.begin(), cyclic.begin() + f, cyclic.end());
-            constexpr int kAhead = 8;
-            for (int i = 0; i < m; ++i) {
-                if (i + kAhead < m) __builtin_prefetch(&segments[cyclic[i + kAhead]]);
-                out[begin + static_cast<std::uint32_t>(i)] = segments[cyclic[i]];
-            }
-        }
-    };
-    int middle = 0;
-    if (n >= threads_from && std::thread::hardware_concurrency() >= 2)
-        middle = static_cast<int>(std::upper_bound(first.begin(), first.end(), n / 2) - first.begin()) - 1;
-    // With no thread for the lower depths, the upper part is every depth.
-    const int from[] = {0, middle}, to[] = {middle, depths};
-    const std::size_t first_part = middle > 0 ? 0 : 1;
-    run_parts(2 - first_part, [&](std::size_t i) {
-        i += first_part;
-        place(from[i], to[i]);
-    });
+    // Depths are independent, so a long list is placed in parts side by side. Part
+    // k holds the depths whose segments begin in the k-th even part of the result:
+    // from the last depth at or before that part's first place.
+    if (parts == 0) parts = parts_for(kDepthSlices, n);
+    const std::vector<std::uint32_t>& first = groups.first;
+    std::vector<int> from(parts + 1, groups.depths);
+    for (std::size_t k = 0; k < parts; ++k)
+        from[k] = k == 0 ? 0
+                         : static_cast<int>(std::upper_bound(first.begin(), first.end(), part_begin(n, parts, k)) -
+                                            first.begin()) -
+                               1;
+    run_parts(parts, [&](std::size_t k) { place_depths(segments, groups, from[k], from[k + 1], sorted.data()); });
     segments.swap(sorted);
 }
 

@@ -10,8 +10,9 @@
 
 namespace derovar {
 
-// Lists of at least `threads_from` segments are placed by two threads where there
-// are two cores; the order is the same either way.
-void sort_segments(figure_list& segments, std::size_t threads_from = 100000);
+// The segments are placed in `parts` parts of their depths side by side, or, with
+// 0, in as many as the threading policy gives a list of this length (two for long
+// lists where there are two cores, kDepthSlices); the order is the same either way.
+void sort_segments(figure_list& segments, std::size_t parts = 0);
 
 }  // namespace derovar

@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -206,25 +205,20 @@ void assemble_rows(const PointIndex& index, const a_pole_s& objects, std::size_t
 
 figure_list assemble_figures(const a_pole_s& objects) {
     const PointIndex index(objects);
-    // The rows resolve independently once the index stands: a long scene is cut in
-    // two, the first half resolved on a thread of its own.
-    constexpr std::size_t kThreadsFrom = 100000;  // rows
-    std::size_t middle = 0;
-    if (objects.size() >= kThreadsFrom && std::thread::hardware_concurrency() >= 2) middle = objects.size() / 2;
-    const auto lower = static_cast<std::size_t>(
-        std::count_if(objects.begin(), objects.begin() + static_cast<std::ptrdiff_t>(middle), gives_figure));
-    const auto total = lower + static_cast<std::size_t>(std::count_if(
-                                   objects.begin() + static_cast<std::ptrdiff_t>(middle), objects.end(), gives_figure));
+    // The rows resolve independently once the index stands, so a long scene is cut
+    // into parts resolved side by side, each writing its figures where the figures
+    // of the rows before it end.
+    const std::size_t n = objects.size(), parts = parts_for(kSceneRows, n);
+    auto row = [&](std::size_t k) { return part_begin(n, parts, k); };
+    std::vector<std::size_t> at(parts + 1, 0);
+    for (std::size_t k = 0; k < parts; ++k)
+        at[k + 1] = at[k] + static_cast<std::size_t>(
+                                std::count_if(objects.begin() + static_cast<std::ptrdiff_t>(row(k)),
+                                              objects.begin() + static_cast<std::ptrdiff_t>(row(k + 1)), gives_figure));
     figure_list figures;
-    reserve_large(figures, total);
-    figures.resize(total);
-    // With no thread for the first half, the second is every row.
-    const std::size_t from[] = {0, middle}, to[] = {middle, objects.size()}, at[] = {0, lower};
-    const std::size_t first_part = middle > 0 ? 0 : 1;
-    run_parts(2 - first_part, [&](std::size_t i) {
-        i += first_part;
-        assemble_rows(index, objects, from[i], to[i], figures.data() + at[i]);
-    });
+    reserve_large(figures, at[parts]);
+    figures.resize(at[parts]);
+    run_parts(parts, [&](std::size_t k) { assemble_rows(index, objects, row(k), row(k + 1), figures.data() + at[k]); });
     return figures;
 }
 

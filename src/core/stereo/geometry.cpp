@@ -1,5 +1,6 @@
 #include "core/stereo/geometry.h"
 
+#include "core/base/cpu_features.h"
 #include "core/base/errors.h"
 #include "core/files/profile_file.h"
 #include "core/stereo/figures.h"
@@ -100,10 +101,9 @@ namespace {
 // switching the FPU's rounding mode there and back for every value, which stalls
 // the pipeline and dominates drawing lines cut into millions of depth slices; SSE3's
 // FISTTP truncates without the switch. Same result either way, so the faster one is
-// taken where the processor has it.
+// taken where the processor has it (cpu_features.h).
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("sse3"))) std::int32_t truncate_sse3(long double v) { return static_cast<std::int32_t>(v); }
-const bool kHasSse3 = __builtin_cpu_supports("sse3");
 #endif
 
 }  // namespace
@@ -112,7 +112,7 @@ std::int32_t trunc32(long double v) {
     // Trunc(v) fits exactly when -2^31 - 1 < v < 2^31; NaN fails both tests.
     if (!(v > -2147483649.0L && v < 2147483648.0L)) throw Error(errors::invalid_float_op);
 #if defined(__x86_64__) || defined(__i386__)
-    if (kHasSse3) return truncate_sse3(v);
+    if (cpu_has(CpuFeature::Sse3)) return truncate_sse3(v);
 #endif
     return static_cast<std::int32_t>(v);
 }

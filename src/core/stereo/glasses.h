@@ -17,8 +17,9 @@
 //   - the plain combination of a left value L and a right value R is
 //     (L | g.mask(Eye::Right)) & (R | g.mask(Eye::Left)), each eye's channels
 //     taken from its own picture;
-//   - an eye's grey picture from an anaglyph pixel p is
-//     grey(channel_mean(p, g.mask(eye))).
+//   - an eye's grey picture from an anaglyph pixel p is grey(v), v the mean of
+//     p's channels in g.mask(eye), rounded down (one channel is itself, two are
+//     (a + b) div 2).
 
 #include <array>
 #include <cstdint>
@@ -101,18 +102,6 @@ struct WornGlasses {
 
     friend constexpr bool operator==(const WornGlasses&, const WornGlasses&) = default;
 };
-
-// The mean of the channels of `pixel` that `mask` selects, rounded down (0 for
-// an empty mask): one channel is itself, two are (a + b) div 2.
-constexpr std::uint32_t channel_mean(std::uint32_t pixel, std::uint32_t mask) {
-    std::uint32_t sum = 0, count = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        if ((mask >> shift) & 0xFFu) {
-            sum += (pixel >> shift) & 0xFFu;
-            ++count;
-        }
-    return count == 0 ? 0 : sum / count;
-}
 
 // The grey pixel of value v: v in all three channels.
 constexpr std::uint32_t grey(std::uint32_t v) { return v * 0x010101u; }

@@ -13,7 +13,6 @@
 #include <exception>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -71,8 +70,8 @@ std::uint32_t depth_code(const StereoGeometry& g, int z) {
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(code, 0, kWhite - 1));
 }
 
-// The pictures a painting pass draws into.
-enum Pictures : unsigned { kFlatPicture = 1, kLeftPicture = 2, kRightPicture = 4, kAllPictures = 7 };
+// The pictures a painting pass draws into, as bits.
+constexpr unsigned kFlatPicture = 1, kLeftPicture = 2, kRightPicture = 4, kAllPictures = 7;
 
 // One depth segment into the chosen pictures, as far as it gets before a failure.
 // Labels always go into all three.
@@ -175,20 +174,18 @@ void paint_near_to_far(Drawing<FirstWrite> d, const figure_list& segments, unsig
     }
 }
 
-// The three pictures share nothing but the list they are drawn from, so with more
-// than one core a long list is drawn by a thread per picture. Labels are typeset by
-// Qt into all three pictures at once, so a list with labels is drawn on one thread.
+// The passes of the flat, left and right pictures, run as parts of their own.
+constexpr unsigned kPasses[] = {kFlatPicture, kLeftPicture, kRightPicture};
+static_assert(std::size(kPasses) == kFiguresToDraw.parts);
+
+// The three pictures share nothing but the list they are drawn from, so a long
+// list is drawn a picture to a part where the threading policy says so. Labels are
+// typeset by Qt into all three pictures at once, so a list with labels is drawn on
+// one thread.
 bool picture_per_thread(const figure_list& list) {
-    constexpr std::size_t kThreadsFrom = 20000;  // fewer take milliseconds
-    return list.size() >= kThreadsFrom && std::thread::hardware_concurrency() >= 2 &&
+    return parts_for(kFiguresToDraw, list.size()) > 1 &&
            std::none_of(list.begin(), list.end(), [](const r_figure& f) { return f.kind == kNamedPoint; });
 }
-
-// The passes of the flat, left and right pictures, run as parts of their own (see
-// run_parts): three even on two cores, as the system shares the cores among them,
-// so the drawing ends after about half its work instead of the two thirds of one
-// thread drawing both eyes' pictures.
-constexpr unsigned kPasses[] = {kFlatPicture, kLeftPicture, kRightPicture};
 
 void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
     if (!picture_per_thread(segments)) {
@@ -205,7 +202,8 @@ void paint_near_to_far(Drawing<FirstWrite>& d, const figure_list& segments) {
 // picture skips the eyes' projections, and one that draws an eye's picture works
 // out both eyes' triangle corners, so that every pass fails, if at all, at the
 // figure and with the error of drawing all three at once.
-void draw_plain(Drawing<FirstWrite> d, const figure_list& figures, unsigned pictures, std::size_t& failed_at) {
+template <class Picture>
+void plain_pass(Drawing<Picture> d, const figure_list& figures, unsigned pictures, std::size_t& failed_at) {
     d.fill = kBlack;
     const bool flat = (pictures & kFlatPicture) != 0, left = (pictures & kLeftPicture) != 0,
                right = (pictures & kRightPicture) != 0;
@@ -260,9 +258,9 @@ void draw_plain(Drawing<FirstWrite> d, const figure_list& figures, unsigned pict
     }
 }
 
-void draw_plain(Drawing<FirstWrite>& d, const figure_list& figures, std::size_t& failed_at) {
+void plain_passes(Drawing<FirstWrite>& d, const figure_list& figures, std::size_t& failed_at) {
     if (!picture_per_thread(figures)) {
-        draw_plain(d, figures, kAllPictures, failed_at);
+        plain_pass(d, figures, kAllPictures, failed_at);
         return;
     }
     // The error is that of the first failing figure, and of the first picture
@@ -271,7 +269,7 @@ void draw_plain(Drawing<FirstWrite>& d, const figure_list& figures, std::size_t&
     std::size_t failed[std::size(kPasses)] = {};
     run_parts(std::size(kPasses), [&](std::size_t i) {
         try {
-            draw_plain(d, figures, kPasses[i], failed[i]);
+            plain_pass(d, figures, kPasses[i], failed[i]);
         } catch (...) {
             failures[i] = std::current_exception();
         }
@@ -288,6 +286,24 @@ void draw_plain(Drawing<FirstWrite>& d, const figure_list& figures, std::size_t&
 int size_or(int v, int fallback) { return v < 0 ? fallback : v; }
 
 }  // namespace
+
+void draw_plain(const figure_list& figures, const StereoGeometry& g, double ppi, Raster& flat, Raster& left,
+                Raster& right, PlainWrites writes, std::size_t* failed_at) {
+    std::size_t failed = 0;
+    try {
+        if (writes == PlainWrites::Overwrite) {
+            Drawing<Raster> d{left, right, flat, g, ppi};
+            plain_pass(d, figures, kAllPictures, failed);
+        } else {
+            FirstWrite fl(flat), le(left), ri(right);
+            Drawing<FirstWrite> d{le, ri, fl, g, ppi};
+            plain_passes(d, figures, failed);
+        }
+    } catch (...) {
+        if (failed_at != nullptr) *failed_at = failed;
+        throw;
+    }
+}
 
 void paint_segments(const figure_list& segments, const StereoGeometry& g, double ppi, Raster& flat, Raster& left,
                     Raster& right, PaintOrder order) {
@@ -333,11 +349,9 @@ RenderResult render_scene(const a_pole_s& objects, const RenderOptions& options,
             options.glasses);
         progress.pending_events(RenderPoint::Merged);
     } else {
-        FirstWrite fl(flat), le(left), ri(right);
-        Drawing<FirstWrite> d{le, ri, fl, g, options.ppi};
         std::size_t failed = 0;
         try {
-            draw_plain(d, figures, failed);
+            draw_plain(figures, g, options.ppi, flat, left, right, PlainWrites::KeepFirst, &failed);
         } catch (const Error& e) {
             // The standard text, and the row of the table that it came from.
             std::string row = "row " + std::to_string(row_of_figure(objects, failed) + 1) + ": " + e.what();

@@ -77,4 +77,15 @@ enum class PaintOrder { NearestFirst, FarthestFirst };
 void paint_segments(const figure_list& segments, const StereoGeometry& g, double ppi, Raster& flat, Raster& left,
                     Raster& right, PaintOrder order = PaintOrder::NearestFirst);
 
+// The plain drawing step on its own: `figures` in black into the flat, left and
+// right pictures, in list order; the first figure that fails ends it with its
+// error, its index in `figures` going to *failed_at where that is given. Every
+// write is black, so keeping first writes (KeepFirst, which passes over strokes
+// that fall where everything is black already, and draws a long list a picture to
+// a thread) gives the pictures of overwriting every pixel reached (Overwrite, the
+// plain drawing, kept to check it by).
+enum class PlainWrites { KeepFirst, Overwrite };
+void draw_plain(const figure_list& figures, const StereoGeometry& g, double ppi, Raster& flat, Raster& left,
+                Raster& right, PlainWrites writes = PlainWrites::KeepFirst, std::size_t* failed_at = nullptr);
+
 }  // namespace derovar

@@ -29,9 +29,9 @@ const std::string kScene = kData + "/default.obj_i";
 
 // Number of vertices a row of this kind names (0 for a point row).
 int vertex_count(std::int16_t kind) {
-    if (kind == 0) return 0;
-    if (kind == 1) return 1;
-    if (kind == 2) return 2;
+    if (kind == kNamedPoint) return 0;
+    if (kind == kDot) return 1;
+    if (kind == kLine) return 2;
     return 3;
 }
 
@@ -48,7 +48,7 @@ TEST(DemoScene, EveryVertexNamesExactlyOnePoint) {
     load_objects(objects, kScene);
     std::map<Name, int> points;
     for (const r_object& o : objects)
-        if (o.kind == 0) ++points[{o.x2, o.y2, o.z2}];
+        if (o.kind == kNamedPoint) ++points[{o.x2, o.y2, o.z2}];
 
     std::set<int> kinds;
     for (const r_object& o : objects) {
@@ -61,7 +61,7 @@ TEST(DemoScene, EveryVertexNamesExactlyOnePoint) {
         }
     }
     // Every row kind the table knows appears, so the demo shows each of them.
-    EXPECT_EQ(kinds, (std::set<int>{0, 1, 2, 3}));
+    EXPECT_EQ(kinds, (std::set<int>{kNamedPoint, kDot, kLine, kTriangle}));
 }
 
 TEST(DemoScene, LabelsReadBackInRussianAndPointsStayInView) {
@@ -71,8 +71,8 @@ TEST(DemoScene, LabelsReadBackInRussianAndPointsStayInView) {
     bool dashed_line = false;
     int nearest = 0, farthest = 0;
     for (const r_object& o : objects) {
-        if (o.kind == 2 && o.z3 < 0) dashed_line = true;
-        if (o.kind != 0) continue;
+        if (o.kind == kLine && o.z3 < 0) dashed_line = true;
+        if (o.kind != kNamedPoint) continue;
         // The starting anaglyph view is about the example viewer's 345 x 283; the
         // default profile puts the eyes 2280 px away, and depths well inside that
         // keep parallax mild.

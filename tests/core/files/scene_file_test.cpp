@@ -1,4 +1,5 @@
 #include "core/files/scene_file.h"
+#include "core/base/cp1251.h"
 #include "core/base/errors.h"
 #include "core/base/safe_file.h"
 #include "support/error_text.h"
@@ -19,7 +20,7 @@ r_object record(std::int16_t seed) {
     o.time = 45000.25 + seed;
     o.kind = seed;
     o.x1 = static_cast<std::int16_t>(-seed);
-    o.x2 = -24544;
+    o.x2 = kBlankPair;
     o.x3 = 32767;
     o.y1 = -32768;
     o.y2 = 2;
@@ -47,7 +48,7 @@ protected:
 TEST_F(SceneFile, RecordLayoutIsLittleEndianFieldByField) {
     r_object o;
     o.time = 1.0;  // 0x3FF0000000000000
-    o.kind = 3;
+    o.kind = kTriangle;
     o.x1 = 0x0102;
     o.z3 = -2;
     o.padding = {9, 8, 7, 6};

@@ -44,10 +44,10 @@ using Fields = std::array<std::int16_t, 10>;
 
 Fields fields_of(const r_object& o) { return {o.kind, o.x1, o.y1, o.z1, o.x2, o.y2, o.z2, o.x3, o.y3, o.z3}; }
 
-constexpr std::int16_t kSpaces = -24544;  // "  "
-constexpr std::int16_t kA = -24511;       // "A "
-constexpr std::int16_t k15 = -19151;      // "15"
-constexpr std::int16_t kUntouched = 7;    // what the record held before
+constexpr std::int16_t kSpaces = kBlankPair;  // "  "
+constexpr std::int16_t kA = -24511;           // "A "
+constexpr std::int16_t k15 = -19151;          // "15"
+constexpr std::int16_t kUntouched = 7;        // what the record held before
 
 struct MakeCase {
     const char* desc;
@@ -82,39 +82,39 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MakeRow,
     testing::Values(MakeCase{"empty row is a point at the origin named six spaces",
                              {"", "", "", "", "", "", "", "", "", ""},
-                             {0, 0, 0, 0, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, 0},
+                             {kNamedPoint, 0, 0, 0, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, 0},
                              {"", "", "", "", "  ", "  ", "  ", "  ", "  ", ""}},
                     MakeCase{"point named A",
                              {"0", "10", "-20", "30", "A", "", "", "", "", "0"},
-                             {0, 10, -20, 30, kA, kSpaces, kSpaces, kSpaces, kSpaces, 0},
+                             {kNamedPoint, 10, -20, 30, kA, kSpaces, kSpaces, kSpaces, kSpaces, 0},
                              {"0", "10", "-20", "30", "A ", "  ", "  ", "  ", "  ", "0"}},
                     MakeCase{"line naming A gives the same three codes as the point A",
                              {"2", "A", "", "", "B", "", "", "", "", "3"},
-                             {2, kA, kSpaces, kSpaces, -24510, kSpaces, kSpaces, kSpaces, kSpaces, 3},
+                             {kLine, kA, kSpaces, kSpaces, -24510, kSpaces, kSpaces, kSpaces, kSpaces, 3},
                              {"2", "A ", "  ", "  ", "B ", "  ", "  ", "  ", "  ", "3"}},
                     MakeCase{"15 in the last column of a triangle is a name part",
                              {"3", "a", "b", "c", "d", "e", "f", "g", "h", "15"},
-                             {3, -24479, -24478, -24477, -24476, -24475, -24474, -24473, -24472, k15},
+                             {kTriangle, -24479, -24478, -24477, -24476, -24475, -24474, -24473, -24472, k15},
                              {"3", "a ", "b ", "c ", "d ", "e ", "f ", "g ", "h ", "15"}},
                     MakeCase{"15 in the last column of a line is its size",
                              {"2", "A", "", "", "A", "", "", "", "", "15"},
-                             {2, kA, kSpaces, kSpaces, kA, kSpaces, kSpaces, kSpaces, kSpaces, 15},
+                             {kLine, kA, kSpaces, kSpaces, kA, kSpaces, kSpaces, kSpaces, kSpaces, 15},
                              {"2", "A ", "  ", "  ", "A ", "  ", "  ", "  ", "  ", "15"}},
                     MakeCase{"kind 65539 is a triangle",
                              {"65539", "15", "", "", "", "", "", "", "", ""},
-                             {3, k15, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces},
+                             {kTriangle, k15, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces},
                              {"65539", "15", "  ", "  ", "  ", "  ", "  ", "  ", "  ", "  "}},
                     MakeCase{"kind 65536 is a point",
                              {"65536", "15", "", "", "", "", "", "", "", ""},
-                             {0, 15, 0, 0, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, 0},
+                             {kNamedPoint, 15, 0, 0, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, 0},
                              {"65536", "15", "", "", "  ", "  ", "  ", "  ", "  ", ""}},
                     MakeCase{"coordinates keep their low 16 bits",
                              {"0", "40000", "-65537", "$1F", "", "", "", "", "", "0x1F"},
-                             {0, -25536, -1, 31, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, 31},
+                             {kNamedPoint, -25536, -1, 31, kSpaces, kSpaces, kSpaces, kSpaces, kSpaces, 31},
                              {"0", "40000", "-65537", "$1F", "  ", "  ", "  ", "  ", "  ", "0x1F"}},
                     MakeCase{"characters after the second are ignored and stay",
                              {"1", "ABC", "", "", "Яблоко", "", "", "", "", "0"},
-                             {1, -15807, kSpaces, kSpaces, static_cast<std::int16_t>(0xDF + 256 * 0xE1 - 32768),
+                             {kDot, -15807, kSpaces, kSpaces, static_cast<std::int16_t>(0xDF + 256 * 0xE1 - 32768),
                               kSpaces, kSpaces, kSpaces, kSpaces, 0},
                              {"1", "ABC", "  ", "  ", "Яблоко", "  ", "  ", "  ", "  ", "0"}},
                     MakeCase{"negative kind reads the size column as a name part",
@@ -123,13 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
                              {"-1", "  ", "  ", "  ", "  ", "  ", "  ", "  ", "  ", "7 "}},
                     MakeCase{"letters in a point's x1 stop the row there",
                              {"0", "abc", "", "", "", "", "", "", "", ""},
-                             {0, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched,
-                              kUntouched, kUntouched},
+                             {kNamedPoint, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched,
+                              kUntouched, kUntouched, kUntouched},
                              {"0", "abc", "", "", "", "", "", "", "", ""},
                              "'abc' is not a valid integer value"},
                     MakeCase{"a bad size stops the row after the name cells were padded",
                              {"0", "1", "2", "3", "P", "", "", "", "", "big"},
-                             {0, 1, 2, 3, -24496, kSpaces, kSpaces, kSpaces, kSpaces, kUntouched},
+                             {kNamedPoint, 1, 2, 3, -24496, kSpaces, kSpaces, kSpaces, kSpaces, kUntouched},
                              {"0", "1", "2", "3", "P ", "  ", "  ", "  ", "  ", "big"},
                              "'big' is not a valid integer value"},
                     MakeCase{"a bad kind stops before any coordinate",
@@ -210,11 +210,11 @@ TEST(RecordRows, EveryKindShowsAndReadsBackTheSameRecord) {
     point.time = kStampValue;
     point.padding = {9, 8, 7, 6};
     r_object line = point;
-    line.kind = 2;
+    line.kind = kLine;
     line.x1 = pair_code(QStringLiteral("Яб"));
     line.time = kMarch5;
     r_object triangle = line;
-    triangle.kind = 3;
+    triangle.kind = kTriangle;
     triangle.z3 = pair_code(QStringLiteral("15"));
     r_object odd = triangle;
     odd.kind = -7;

@@ -1,6 +1,8 @@
 #include "core/stereo/compose.h"
+#include "core/base/cpu_features.h"
 #include "core/files/picture_file.h"
-#include "core/stereo/recompose.h"
+#include "core/stereo/split.h"
+#include "core/stereo/srgb.h"
 #include "support/cases.h"
 #include "support/pictures.h"
 
@@ -357,7 +359,7 @@ TEST(ComposeDefaults, AreTheWindowsRedCyanAnaglyph) {
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 9; ++x)
             ASSERT_EQ(out.pixel(x, y), (left.pixel(x, y) & 0x0000FF) | (right.pixel(x, y) & 0xFFFF00));
-    EXPECT_EQ(recompose(left, right, 0, 0), out);
+    EXPECT_EQ(compose(left, right), out);
 }
 
 TEST(Names, ReadBackEveryValue) {
@@ -368,31 +370,79 @@ TEST(Names, ReadBackEveryValue) {
 }
 
 // ---------------------------------------------------------------------------
-// The split takes each eye's channels as grey, their mean rounded down.
+// The window's anaglyph, the right picture moved against the left one.
 
-struct SplitCase {
-    const char* desc;
-    WornGlasses glasses;
-    std::uint32_t left_grey, right_grey;
-};
-
-class SplitByGlasses : public testing::TestWithParam<SplitCase> {};
-
-TEST_P(SplitByGlasses, TakesEachEyesChannels) {
-    // r 10, g 21, b 40
-    const Raster anaglyph(3, 2, 0x28150A);
-    const SplitCase& c = GetParam();
-    EXPECT_EQ(split_eye(anaglyph, Eye::Left, c.glasses), Raster(3, 2, grey(c.left_grey)));
-    EXPECT_EQ(split_eye(anaglyph, Eye::Right, c.glasses), Raster(3, 2, grey(c.right_grey)));
+// The closed form, pixel by pixel, written from its definition.
+std::int32_t expected_pixel(const Raster& l, const Raster& r, int dx, int dy, int x, int y) {
+    const std::int32_t lv = l.pixel(x, y);
+    const std::int32_t rv = r.pixel(x - dx, y - dy);
+    const std::int32_t red = lv < 0 ? 0xFF : (lv & 0xFF);
+    const std::int32_t cyan = rv < 0 ? 0xFFFF00 : (rv & 0xFFFF00);
+    return red | cyan;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SplitByGlasses,
-                         testing::Values(SplitCase{"red_cyan", kRedCyan, 10, 30},
-                                         SplitCase{"red_cyan_swapped", kCyanRed, 30, 10},
-                                         SplitCase{"green_magenta", kGreenMagenta, 21, 25},
-                                         SplitCase{"green_magenta_swapped", kMagentaGreen, 25, 21},
-                                         SplitCase{"amber_blue", kAmberBlue, 15, 40},
-                                         SplitCase{"amber_blue_swapped", kBlueAmber, 40, 15}),
+struct ShiftCase {
+    std::string desc;
+    int lw, lh, rw, rh;
+    int dx, dy;
+};
+
+class ShiftedAnaglyph : public testing::TestWithParam<ShiftCase> {};
+
+TEST_P(ShiftedAnaglyph, EveryPixelFollowsTheClosedForm) {
+    const ShiftCase& c = GetParam();
+    const Raster left = scattered(c.lw, c.lh, 1);
+    const Raster right = scattered(c.rw, c.rh, 2);
+    const Raster a = compose(left, right, {.dx = c.dx, .dy = c.dy});
+    ASSERT_EQ(a.width(), right.width());
+    ASSERT_EQ(a.height(), right.height());
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            ASSERT_EQ(a.pixel(x, y), expected_pixel(left, right, c.dx, c.dy, x, y)) << "at " << x << "," << y;
+    for (std::uint32_t w : a.words()) ASSERT_EQ(w >> 24, 0xFFu);  // stays a valid opaque picture
+}
+
+std::vector<ShiftCase> shift_cases() {
+    // A minus sign reads as 'm': "dxm25_dy20".
+    const auto signed_text = [](int v) { return std::string(v < 0 ? "m" : "").append(std::to_string(v < 0 ? -v : v)); };
+    std::vector<ShiftCase> out;
+    for (int dx : {-25, -1, 0, 1, 25})
+        for (int dy : {-20, 0, 20})
+            out.push_back({"dx" + signed_text(dx) + "_dy" + signed_text(dy), 37, 29, 37, 29, dx, dy});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, ShiftedAnaglyph, testing::ValuesIn(shift_cases()), support::case_name);
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ShiftedAnaglyph,
+                         testing::Values(ShiftCase{"narrower_than_dx", 10, 6, 10, 6, 25, 0},
+                                         ShiftCase{"narrower_than_minus_dx", 10, 6, 10, 6, -25, 0},
+                                         ShiftCase{"lower_than_dy", 30, 8, 30, 8, 3, -20},
+                                         ShiftCase{"left_smaller", 12, 7, 20, 15, 2, -3},
+                                         ShiftCase{"left_larger", 31, 22, 17, 9, -4, 5},
+                                         ShiftCase{"left_wider_right_taller", 25, 5, 11, 14, 1, 1},
+                                         ShiftCase{"left_empty", 0, 0, 9, 4, 0, 0},
+                                         ShiftCase{"both_empty", 0, 0, 0, 0, 5, 5},
+                                         ShiftCase{"huge_shift", 8, 8, 8, 8, 2000000000, -2000000000}),
                          support::case_name);
+
+TEST(ShiftedAnaglyphBand, WhitePairGivesWhiteAndBlackPairGivesAqua) {
+    for (const auto& [bg, band] : {std::pair{kWhite, kWhite}, std::pair{kBlack, kAqua}}) {
+        Raster l(40, 30, bg);
+        Raster r(40, 30, bg);
+        l.set_pixel(20, 15, 0x123456);
+        r.set_pixel(20, 15, 0x654321);
+        const Raster a = compose(l, r, {.dx = 5, .dy = -3});
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const bool uncovered = x < 5 || y >= 27;
+                if (uncovered) {
+                    ASSERT_EQ(a.pixel(x, y), static_cast<std::int32_t>(band)) << x << "," << y;
+                }
+            }
+        EXPECT_EQ(a.pixel(25, 12), static_cast<std::int32_t>((0x654321 & 0xFFFF00) | (bg & 0xFF)));
+        EXPECT_EQ(a.pixel(20, 15) & 0xFF, 0x56);
+    }
+}
 
 }  // namespace

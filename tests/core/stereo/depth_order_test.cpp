@@ -10,7 +10,7 @@ using namespace derovar;
 namespace {
 
 // A segment told apart from others of its depth by x1.
-r_figure at(std::int16_t depth, std::int16_t tag) { return {2, tag, 0, 0, 0, 0, 0, depth, 0, 1}; }
+r_figure at(std::int16_t depth, std::int16_t tag) { return {kLine, tag, 0, 0, 0, 0, 0, depth, 0, 1}; }
 
 std::vector<int> tags(const figure_list& list) {
     std::vector<int> t;
@@ -62,7 +62,7 @@ TEST(SortSegments, EqualsTheExchangeSortOnSlicedLines) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 400; ++round) {
         const int spread = pick(1, 1500);
-        // Now and then a longer list, placed by two threads where there are cores.
+        // Now and then a longer list, placed in two, three or four parts side by side.
         const bool long_list = round % 50 == 0;
         figure_list list;
         for (int line = long_list ? 300 : pick(1, 12); line > 0; --line) {
@@ -72,7 +72,7 @@ TEST(SortSegments, EqualsTheExchangeSortOnSlicedLines) {
                 list.push_back(at(static_cast<std::int16_t>(z), static_cast<std::int16_t>(list.size())));
         }
         figure_list fast = list;
-        sort_segments(fast, long_list ? 0 : 100000);
+        sort_segments(fast, long_list ? 2 + round / 50 % 3 : 1);
         plain::sort_segments(list);
         ASSERT_EQ(fast, list) << "round " << round;
     }

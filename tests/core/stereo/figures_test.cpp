@@ -24,7 +24,7 @@ const PointName kNowhere = raw_name(pair_code(QStringLiteral("ZZ")), 0, 0);  // 
 
 r_figure line(std::int16_t x1, std::int16_t y1, std::int16_t z1, std::int16_t x2, std::int16_t y2, std::int16_t z2,
               std::int16_t size = 1) {
-    return {2, x1, x2, 0, y1, y2, 0, z1, z2, size};
+    return {kLine, x1, x2, 0, y1, y2, 0, z1, z2, size};
 }
 
 }  // namespace
@@ -36,10 +36,10 @@ TEST(AssembleFigures, VerticesTakeTheNamedPointsInRowOrder) {
         point(kC, 70, 80, 90),    figure(kDot, kC, kA, kA, -2),  // a dot's unused vertex slots may name points
     };
     const figure_list expected{
-        {2, 10, 40, 0, 20, 50, 0, 30, 60, 4},
-        {3, 10, 40, 70, 20, 50, 80, 30, 60, 90},
-        {0, 40, kB.a, 0, 50, kB.b, 0, 60, kB.c, 5},
-        {1, 70, 0, 0, 80, 0, 0, 90, 0, -2},
+        {kLine, 10, 40, 0, 20, 50, 0, 30, 60, 4},
+        {kTriangle, 10, 40, 70, 20, 50, 80, 30, 60, 90},
+        {kNamedPoint, 40, kB.a, 0, 50, kB.b, 0, 60, kB.c, 5},
+        {kDot, 70, 0, 0, 80, 0, 0, 90, 0, -2},
     };
     EXPECT_EQ(assemble_figures(objects), expected);
 }
@@ -53,13 +53,13 @@ TEST(AssembleFigures, MissingZeroAndRepeatedNames) {
         {"missing name stays at the origin",
          {point(kA, 1, 2, 3), support::line(kA, kNowhere, 7)},
          line(1, 2, 3, 0, 0, 0, 7)},
-        {"missing point of a dot", {dot(kNowhere, 3)}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 3}},
+        {"missing point of a dot", {dot(kNowhere, 3)}, {kDot, 0, 0, 0, 0, 0, 0, 0, 0, 3}},
         {"zero coordinate lets a later point win",
          {point(kA, 0, 2, 3), dot(kA, 1), point(kA, 4, 5, 6)},
-         {1, 4, 0, 0, 5, 0, 0, 6, 0, 1}},
+         {kDot, 4, 0, 0, 5, 0, 0, 6, 0, 1}},
         {"a zero point after the complete one is not reached",
          {point(kA, 4, 5, 6), dot(kA, 1), point(kA, 0, 0, 0)},
-         {1, 4, 0, 0, 5, 0, 0, 6, 0, 1}},
+         {kDot, 4, 0, 0, 5, 0, 0, 6, 0, 1}},
         {"the later of two points before completion wins",
          {point(kA, 1, 1, 1), point(kA, 2, 2, 2), point(kB, 3, 3, 3), point(kA, 9, 9, 9), support::line(kA, kB, 1)},
          line(2, 2, 2, 3, 3, 3)},
@@ -99,7 +99,7 @@ TEST(AssembleFigures, EqualsTheFullScanOnRandomScenes) {
 }
 
 TEST(LabelText, TenCharactersFromFivePairCodes) {
-    const r_figure f{0,
+    const r_figure f{kNamedPoint,
                      7,
                      pair_code(QStringLiteral("Ab")),
                      pair_code(QStringLiteral("ы ")),
@@ -120,16 +120,18 @@ TEST(SliceLine, OneSlicePerDepthUnitFromTheFirstEnd) {
     } cases[] = {
         {"rising depth",
          line(0, 0, 10, 30, 6, 12, 5),
-         {{2, 0, 10, 0, 0, 2, 0, 10, 0, 5}, {2, 10, 20, 0, 2, 4, 0, 11, 0, 5}, {2, 20, 30, 0, 4, 6, 0, 12, 12, 5}}},
+         {{kLine, 0, 10, 0, 0, 2, 0, 10, 0, 5},
+          {kLine, 10, 20, 0, 2, 4, 0, 11, 0, 5},
+          {kLine, 20, 30, 0, 4, 6, 0, 12, 12, 5}}},
         {"falling depth",
          line(0, 0, 12, -30, -6, 10, -1),
-         {{2, 0, -10, 0, 0, -2, 0, 12, 0, -1},
-          {2, -10, -20, 0, -2, -4, 0, 11, 0, -1},
-          {2, -20, -30, 0, -4, -6, 0, 10, 10, -1}}},
-        {"flat line is one slice", line(1, 2, 7, 9, 8, 7, 2), {{2, 1, 9, 0, 2, 8, 0, 7, 7, 2}}},
+         {{kLine, 0, -10, 0, 0, -2, 0, 12, 0, -1},
+          {kLine, -10, -20, 0, -2, -4, 0, 11, 0, -1},
+          {kLine, -20, -30, 0, -4, -6, 0, 10, 10, -1}}},
+        {"flat line is one slice", line(1, 2, 7, 9, 8, 7, 2), {{kLine, 1, 9, 0, 2, 8, 0, 7, 7, 2}}},
         {"steps truncate toward zero",
          line(0, 0, 0, -5, 5, 1),
-         {{2, 0, -2, 0, 0, 2, 0, 0, 0, 1}, {2, -2, -5, 0, 2, 5, 0, 1, 1, 1}}},
+         {{kLine, 0, -2, 0, 0, 2, 0, 0, 0, 1}, {kLine, -2, -5, 0, 2, 5, 0, 1, 1, 1}}},
     };
     for (const auto& c : cases) {
         figure_list out;
@@ -152,20 +154,20 @@ TEST(SliceLine, LongSteepLinesStayBetweenTheirEnds) {
 }
 
 TEST(BuildSegments, PointsLabelsAndSlicesOfTheDrawnFigures) {
-    const r_figure label{0, 5, 100, 101, 6, 102, 103, 40, 104, 12};
+    const r_figure label{kNamedPoint, 5, 100, 101, 6, 102, 103, 40, 104, 12};
     const figure_list figures{
-        {1, 3, 0, 0, 4, 0, 0, 50, 0, 6},  // point
+        {kDot, 3, 0, 0, 4, 0, 0, 50, 0, 6},  // point
         label,
         line(0, 0, 10, 30, 6, 12, 5),
-        {3, 1, 2, 3, 1, 2, 3, 1, 2, 3},     // triangle: plain mode only
-        line(0, 0, 2280, 10, 10, 2270, 5),  // out of range at D = 2280
-        {1, 3, 0, 0, 4, 0, 0, 50, 0, 0},    // size 0
+        {kTriangle, 1, 2, 3, 1, 2, 3, 1, 2, 3},  // triangle: plain mode only
+        line(0, 0, 2280, 10, 10, 2270, 5),       // out of range at D = 2280
+        {kDot, 3, 0, 0, 4, 0, 0, 50, 0, 0},      // size 0
     };
     const figure_list segments = build_segments(figures, 2280);
     ASSERT_EQ(segments.size(), 5u);
-    EXPECT_EQ(segments[0], (r_figure{1, 3, 3, 0, 4, 4, 0, 50, 50, 6}));
+    EXPECT_EQ(segments[0], (r_figure{kDot, 3, 3, 0, 4, 4, 0, 50, 50, 6}));
     EXPECT_EQ(segments[1], label);
-    EXPECT_EQ(segments[4], (r_figure{2, 20, 30, 0, 4, 6, 0, 12, 12, 5}));
+    EXPECT_EQ(segments[4], (r_figure{kLine, 20, 30, 0, 4, 6, 0, 12, 12, 5}));
 }
 
 // Long scenes are resolved in two halves, on two threads where there are cores;

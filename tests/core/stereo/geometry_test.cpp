@@ -1,4 +1,5 @@
 #include "core/stereo/geometry.h"
+#include "core/base/cpu_features.h"
 #include "core/base/errors.h"
 #include "core/files/profile_file.h"
 #include "core/stereo/figures.h"
@@ -144,11 +145,26 @@ TEST(Trunc32, TruncatesTowardZeroUpToTheEdgesOfTheIntegers) {
                  {2147483647.999999L, 2147483647},
                  {-2147483648.999999L, -2147483647 - 1},
                  {1e9L + 0.75L, 1000000000}};
-    for (const auto& c : cases) EXPECT_EQ(trunc32(c.v), c.expected) << static_cast<double>(c.v);
-    for (const long double bad :
-         {2147483648.0L, -2147483649.0L, 1e30L, -1e30L, std::numeric_limits<long double>::quiet_NaN(),
-          std::numeric_limits<long double>::infinity()})
-        EXPECT_THROW(trunc32(bad), Error) << static_cast<double>(bad);
+    // Both ways of truncating: SSE3's where the processor has it, and the portable one.
+    for (const bool vector : {true, false}) {
+        allow_vector_kernels(vector);
+        for (const auto& c : cases) EXPECT_EQ(trunc32(c.v), c.expected) << static_cast<double>(c.v) << " " << vector;
+        for (const long double bad :
+             {2147483648.0L, -2147483649.0L, 1e30L, -1e30L, std::numeric_limits<long double>::quiet_NaN(),
+              std::numeric_limits<long double>::infinity()})
+            EXPECT_THROW(trunc32(bad), Error) << static_cast<double>(bad) << " " << vector;
+    }
+    allow_vector_kernels(true);
+    // And the two alike on random quotients of the size the projections give.
+    std::mt19937_64 rng(32);
+    std::uniform_real_distribution<long double> any(-2147483648.5L, 2147483647.5L);
+    for (int i = 0; i < 100000; ++i) {
+        const long double v = any(rng) / (1 + static_cast<long double>(rng() % 1000));
+        allow_vector_kernels(false);
+        const std::int32_t portable = trunc32(v);
+        allow_vector_kernels(true);
+        ASSERT_EQ(trunc32(v), portable) << static_cast<double>(v);
+    }
 }
 
 TEST(TruncUp, RoundsPositiveValuesUpAndNegativeTowardZero) {
@@ -214,23 +230,24 @@ TEST_P(FigureInRange, AtViewDistance2280) { EXPECT_EQ(figure_in_range(GetParam()
 // Fields: kind, x1 x2 x3, y1 y2 y3, z1 z2 z3.
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, FigureInRange,
-    testing::Values(RangeCase{"line_at_D", {2, 0, 0, 0, 0, 0, 0, 2280, 0, 1}, false},
-                    RangeCase{"line_at_D_minus_1", {2, 0, 0, 0, 0, 0, 0, 2279, 0, 1}, true},
-                    RangeCase{"line_second_end_at_D", {2, 0, 0, 0, 0, 0, 0, 0, 2280, 1}, false},
-                    RangeCase{"size_not_below_D", {1, 0, 0, 0, 0, 0, 0, 5, 5, 2280}, false},
-                    RangeCase{"point_size_0", {1, 0, 0, 0, 0, 0, 0, 5, 5, 0}, false},
-                    RangeCase{"label_text_fields_ignored", {0, 0, 30000, 30000, 0, 30000, 30000, 2279, 30000, 5}, true},
-                    RangeCase{"label_at_D", {0, 0, 0, 0, 0, 0, 0, 2280, 0, 5}, false},
-                    RangeCase{"label_size_0", {0, 0, 0, 0, 0, 0, 0, 5, 0, 0}, false},
-                    RangeCase{"triangle_third_depth_0", {3, 0, 0, 0, 0, 0, 0, 1, 1, 0}, true},
-                    RangeCase{"triangle_third_depth_at_D", {3, 0, 0, 0, 0, 0, 0, 1, 1, 2280}, false}),
+    testing::Values(
+        RangeCase{"line_at_D", {kLine, 0, 0, 0, 0, 0, 0, 2280, 0, 1}, false},
+        RangeCase{"line_at_D_minus_1", {kLine, 0, 0, 0, 0, 0, 0, 2279, 0, 1}, true},
+        RangeCase{"line_second_end_at_D", {kLine, 0, 0, 0, 0, 0, 0, 0, 2280, 1}, false},
+        RangeCase{"size_not_below_D", {kDot, 0, 0, 0, 0, 0, 0, 5, 5, 2280}, false},
+        RangeCase{"point_size_0", {kDot, 0, 0, 0, 0, 0, 0, 5, 5, 0}, false},
+        RangeCase{"label_text_fields_ignored", {kNamedPoint, 0, 30000, 30000, 0, 30000, 30000, 2279, 30000, 5}, true},
+        RangeCase{"label_at_D", {kNamedPoint, 0, 0, 0, 0, 0, 0, 2280, 0, 5}, false},
+        RangeCase{"label_size_0", {kNamedPoint, 0, 0, 0, 0, 0, 0, 5, 0, 0}, false},
+        RangeCase{"triangle_third_depth_0", {kTriangle, 0, 0, 0, 0, 0, 0, 1, 1, 0}, true},
+        RangeCase{"triangle_third_depth_at_D", {kTriangle, 0, 0, 0, 0, 0, 0, 1, 1, 2280}, false}),
     support::case_name);
 
 TEST(FigureInRange, UncalibratedScreenPassesOnlyFiguresInFrontOfIt) {
-    EXPECT_FALSE(figure_in_range({1, 0, 0, 0, 0, 0, 0, -5, -5, 3}, 0)) << "a point's z2 is 0 after assembly";
-    EXPECT_FALSE(figure_in_range({1, 0, 0, 0, 0, 0, 0, -5, 0, -3}, 0));
-    EXPECT_TRUE(figure_in_range({2, 0, 0, 0, 0, 0, 0, -5, -1, -3}, 0));
-    EXPECT_TRUE(figure_in_range({0, 0, 0, 0, 0, 0, 0, -1, 500, 12}, 0));
+    EXPECT_FALSE(figure_in_range({kDot, 0, 0, 0, 0, 0, 0, -5, -5, 3}, 0)) << "a point's z2 is 0 after assembly";
+    EXPECT_FALSE(figure_in_range({kDot, 0, 0, 0, 0, 0, 0, -5, 0, -3}, 0));
+    EXPECT_TRUE(figure_in_range({kLine, 0, 0, 0, 0, 0, 0, -5, -1, -3}, 0));
+    EXPECT_TRUE(figure_in_range({kNamedPoint, 0, 0, 0, 0, 0, 0, -1, 500, 12}, 0));
 }
 
 // The projections and pen widths work in integers where that gives the 80-bit

@@ -50,18 +50,19 @@ r_figure random_figure(std::mt19937& rng, const Case& c, int d) {
         return static_cast<std::int16_t>(pick(-c.max_pen, c.max_pen));
     };
     r_figure f;
-    const int kind = pick(c.labels ? 0 : 1, 9);
-    if (kind == 0) {  // a label of the point "P" plus a letter
-        f.kind = 0;
+    // One in ten a label (when the case has them), one a dot, the others lines.
+    const int roll = pick(c.labels ? 0 : 1, 9);
+    if (roll == 0) {  // a label of the point "P" plus a letter
+        f.kind = kNamedPoint;
         f.x1 = coord(c.w), f.y1 = coord(c.h), f.z1 = depth();
         f.x2 = pair_code('P', static_cast<unsigned char>(pick('A', 'Z')));
-        f.y2 = f.z2 = f.x3 = f.y3 = pair_code(' ', ' ');
+        f.y2 = f.z2 = f.x3 = f.y3 = kBlankPair;
         f.z3 = static_cast<std::int16_t>(pick(0, 4) == 0 ? pick(-90, 90) : pick(-14, 14));
-    } else if (kind == 1) {
-        f = {1, coord(c.w), 0, 0, coord(c.h), 0, 0, depth(), 0, size()};
+    } else if (roll == 1) {
+        f = {kDot, coord(c.w), 0, 0, coord(c.h), 0, 0, depth(), 0, size()};
         f.x2 = f.x1, f.y2 = f.y1, f.z2 = f.z1;
     } else {
-        f.kind = 2;
+        f.kind = kLine;
         f.x1 = coord(c.w), f.y1 = coord(c.h), f.z1 = depth();
         // Short lines in depth give few slices, long ones many repeated strokes.
         f.x2 = pick(0, 1) ? static_cast<std::int16_t>(f.x1 + pick(-3, 3)) : coord(c.w);
@@ -136,11 +137,11 @@ a_pole_s busy_scene(std::mt19937& rng, int figures, int d, bool failing) {
         s.push_back(support::point(names.back(), x, y, pick(-30, 30)));
     }
     for (int i = 0; i < figures; ++i) {
-        const int at = pick(0, 3996), kind = pick(0, 9), size = pick(-2, 4) == 0 ? 0 : pick(-3, 5);
+        const int at = pick(0, 3996), roll = pick(0, 9), size = pick(-2, 4) == 0 ? 0 : pick(-3, 5);
         auto name = [&](int k) { return names[static_cast<std::size_t>(at + k)]; };
-        if (kind == 0)
+        if (roll == 0)
             s.push_back(support::triangle(name(0), name(1), name(3)));
-        else if (kind == 1)
+        else if (roll == 1)
             s.push_back(support::dot(name(0), size == 0 ? 1 : size, support::kBlank));
         else
             s.push_back(support::line(name(0), name(pick(1, 3)), size == 0 ? 1 : size, support::kBlank));

@@ -28,7 +28,8 @@ TEST(PairCode, KnownValuesBothWays) {
 }
 
 TEST(PairCode, MissingCharactersArePaddedAndUnencodableBecomeQuestionMarks) {
-    EXPECT_EQ(pair_code(QString()), pair_code(QStringLiteral("  ")));
+    EXPECT_EQ(pair_code(QString()), kBlankPair);
+    EXPECT_EQ(pair_code(QStringLiteral("  ")), kBlankPair);
     EXPECT_EQ(pair_code(QStringLiteral("A")), -24511);
     EXPECT_EQ(pair_code(QStringLiteral("ABC")), -15807);
     EXPECT_EQ(pair_text(pair_code(QStringLiteral("€日"))), QStringLiteral("€?"));

@@ -1,13 +1,8 @@
-#include "core/stereo/recompose.h"
+#include "core/stereo/split.h"
 
 #include <algorithm>
 
 namespace derovar {
-
-Raster recompose(const Raster& left, const Raster& right, int dx, int dy, WornGlasses glasses, Method method) {
-    return compose(rows_of(left), rows_of(right),
-                   {.glasses = glasses, .method = method, .layout = Layout::Anaglyph, .dx = dx, .dy = dy});
-}
 
 Raster split_eye(const Raster& anaglyph, Eye eye, const std::function<void(int)>& column_done) {
     return split_eye(anaglyph, eye, WornGlasses{}, column_done);
