@@ -11,6 +11,8 @@
 set(DEROVAR_INSTALL_DIR "lib/derovar" CACHE STRING "Folder under the prefix for the program and its data files")
 
 install(TARGETS derovar derovar-cli RUNTIME DESTINATION ${DEROVAR_INSTALL_DIR})
+# The photograph module, which the programs load from their own folder.
+install(TARGETS derovar_photo_cv LIBRARY DESTINATION ${DEROVAR_INSTALL_DIR})
 
 # Help pages and icons belong to the program and are replaced on every install.
 install(DIRECTORY ${DEROVAR_DATA_DIR}/help ${DEROVAR_DATA_DIR}/icons DESTINATION ${DEROVAR_INSTALL_DIR})

@@ -14,7 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <sys/wait.h>
 
 using namespace derovar;
 
@@ -182,3 +187,33 @@ TEST_F(PhotoCli, ComposeAlignsAndAppliesTheSuggestedShift) {
 }
 
 }  // namespace
+
+// The OpenCV half is a module loaded beside the program: a program copied away
+// from it starts and does all other work, and the photograph commands say what is
+// missing in one line.
+TEST(PhotoModule, AProgramWithoutItsModuleSaysSoInOneLineAndDoesTheRest) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = std::filesystem::path(dir.path().toStdString()) / "bin";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / "derovar-cli";
+    std::filesystem::copy_file(DEROVAR_CLI_BINARY, program);
+    const Raster picture = support::texture(64, 48, 1);
+    write_bmp((folder / "l.bmp").string(), picture);
+    const auto run_copy = [&](const std::string& args) {
+        const std::string err = (folder / "err.txt").string();
+        const int status = std::system((program.string() + " " + args + " 2> " + err).c_str());
+        std::ifstream in(err);
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                              std::string(std::istreambuf_iterator<char>(in), {}));
+    };
+    const std::string l = (folder / "l.bmp").string();
+    EXPECT_EQ(run_copy("compose " + l + " " + l + " -o " + (folder / "a.bmp").string()).first, 0);
+    const auto [status, err] = run_copy("align " + l + " " + l + " --left " + (folder / "x.bmp").string() +
+                                        " --right " + (folder / "y.bmp").string());
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err,
+              "derovar-cli align: the photograph module libderovar_photo_cv.so cannot be used: not found "
+              "beside the program\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.bmp"));
+}

@@ -2,6 +2,7 @@
 
 #include "core/base/errors.h"
 #include "core/photo/cv_pictures.h"
+#include "core/photo/photo_module.h"
 
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -368,16 +369,7 @@ std::vector<PointMatch> matched_features(const cv::Mat& gl, const cv::Mat& gr, s
 
 }  // namespace
 
-int suggested_shift(const std::vector<PointMatch>& matches) {
-    if (matches.empty()) return 0;
-    std::vector<double> parallax;
-    for (const PointMatch& m : matches) parallax.push_back(m.xr - m.xl);
-    const auto at = static_cast<std::ptrdiff_t>(std::floor(0.02 * static_cast<double>(parallax.size() - 1)));
-    std::nth_element(parallax.begin(), parallax.begin() + at, parallax.end());
-    return static_cast<int>(std::lround(-parallax[static_cast<std::size_t>(at)]));
-}
-
-PairAlignment find_alignment(const Raster& left, const Raster& right) {
+PairAlignment photo_cv::find_alignment(const Raster& left, const Raster& right) {
     const cv::Mat gl = photo_cv::grey(left);
     const cv::Mat gr = photo_cv::grey(right);
     if (gl.empty() || gr.empty()) throw Error("the pictures do not match: a picture is empty");
@@ -458,7 +450,7 @@ PairAlignment find_alignment(const Raster& left, const Raster& right) {
     return a;
 }
 
-StereoPair apply_alignment(const Raster& left, const Raster& right, const PairAlignment& a) {
+StereoPair photo_cv::apply_alignment(const Raster& left, const Raster& right, const PairAlignment& a) {
     StereoPair out{Raster(a.width, a.height, kWhite), Raster(a.width, a.height, kWhite)};
     const auto warp = [](const Raster& from, Raster& to, const Affine& t) {
         if (from.empty() || to.empty()) return;
@@ -471,7 +463,7 @@ StereoPair apply_alignment(const Raster& left, const Raster& right, const PairAl
     return out;
 }
 
-std::vector<PointMatch> rectified_matches(const Raster& left, const Raster& right) {
+std::vector<PointMatch> photo_cv::rectified_matches(const Raster& left, const Raster& right) {
     const cv::Mat gl = photo_cv::grey(left);
     const cv::Mat gr = photo_cv::grey(right);
     if (gl.empty() || gr.empty()) throw Error("the pictures do not match: a picture is empty");

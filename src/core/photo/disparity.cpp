@@ -3,6 +3,7 @@
 #include "core/base/errors.h"
 #include "core/base/parallel.h"
 #include "core/photo/cv_pictures.h"
+#include "core/photo/photo_module.h"
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -26,12 +27,6 @@ constexpr double kSigmaColour = 1.2;
 // them, give it less support than this (of 255).
 constexpr double kMinSupport = 5;
 
-double percentile(std::vector<double> v, double q) {
-    const auto at = static_cast<std::ptrdiff_t>(std::lround(q * static_cast<double>(v.size() - 1)));
-    std::nth_element(v.begin(), v.begin() + at, v.end());
-    return v[static_cast<std::size_t>(at)];
-}
-
 // Where the picture has detail within kDetailReach pixels: a local gradient
 // (Sobel, on the grey picture) of at least kDetail levels. Chosen as the block
 // and filter above; at this reach the benchmark pairs lose almost nothing to it.
@@ -53,23 +48,8 @@ cv::Mat near_detail(const cv::Mat& bgr) {
 
 }  // namespace
 
-void PhotoProgress::report(int percent) const {
-    if (cancel != nullptr && cancel->load()) throw Cancelled();
-    if (progress) progress(percent);
-}
-
-DisparityRange range_from_matches(const std::vector<PointMatch>& matches) {
-    if (matches.empty()) return {};
-    std::vector<double> d;
-    for (const PointMatch& m : matches) d.push_back(m.xl - m.xr);
-    const double lo = percentile(d, 0.01);
-    const double hi = percentile(d, 0.99);
-    const double margin = std::max(6.0, 0.25 * (hi - lo));
-    return {static_cast<int>(std::floor(lo - margin)), static_cast<int>(std::ceil(hi + margin))};
-}
-
-PairDisparity compute_disparity(const Raster& left, const Raster& right, DisparityRange range,
-                                const PhotoProgress& progress) {
+PairDisparity photo_cv::compute_disparity(const Raster& left, const Raster& right, DisparityRange range,
+                                          const PhotoProgress& progress) {
     const int w = std::min(left.width(), right.width());
     const int h = std::min(left.height(), right.height());
     PairDisparity out;
