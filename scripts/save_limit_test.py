@@ -24,7 +24,8 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from smoke_test import SKIP, Failure, Screen, click, find_buttons, find_menu_height, start_xvfb  # noqa: E402
+from smoke_test import (SKIP, Failure, Screen, check_sanitizers, click, find_buttons, find_menu_height,  # noqa: E402
+                        start_xvfb)
 
 LIMIT = 64 * 1024  # bytes; the demo's anaglyph is over 290 KB as a BMP
 EARLIER = b"the earlier anaglyph\n" * 100
@@ -177,10 +178,7 @@ def run(program, work, shots):
                 app.kill()
         xvfb.terminate()
         xvfb.wait()
-        report = log.read_text(errors="replace") if log.exists() else ""
-        if "ERROR: AddressSanitizer" in report or "runtime error:" in report:
-            print(report, file=sys.stderr)
-            raise Failure("the sanitizers reported an error in the program")
+        check_sanitizers(log)
 
 
 def main(args):

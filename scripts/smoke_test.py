@@ -39,13 +39,13 @@ def run(cmd, env=None, check=True):
     return r.stdout
 
 
-def start_xvfb():
+def start_xvfb(width=SCREEN[0], height=SCREEN[1]):
     """Starts Xvfb on a free display; returns (process, display) or None."""
     if shutil.which("Xvfb") is None:
         return None
     read_fd, write_fd = os.pipe()
     proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
@@ -67,6 +67,14 @@ def start_xvfb():
         proc.wait()
         return None
     return proc, ":" + number.decode().strip()
+
+
+def check_sanitizers(log):
+    """Fails, showing the program's output, where the sanitizers reported an error in it."""
+    report = log.read_text(errors="replace") if log.exists() else ""
+    if "ERROR: AddressSanitizer" in report or "runtime error:" in report:
+        print(report, file=sys.stderr)
+        raise Failure("the sanitizers reported an error in the program")
 
 
 class Screen:
@@ -207,10 +215,7 @@ def smoke(build, work, keep):
                 app.kill()
         xvfb.terminate()
         xvfb.wait()
-        report = log.read_text(errors="replace") if log.exists() else ""
-        if "ERROR: AddressSanitizer" in report or "runtime error:" in report:
-            print(report, file=sys.stderr)
-            raise Failure("the sanitizers reported an error in the program")
+        check_sanitizers(log)
 
 
 def find_menu_height(pixels, left, top, width):

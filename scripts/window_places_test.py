@@ -24,7 +24,9 @@ import tempfile
 import time
 from pathlib import Path
 
-SKIP = 77
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from smoke_test import SKIP, Failure, check_sanitizers, start_xvfb  # noqa: E402
+
 WINDOWS = ("Derovar 2.01", "объекты", "установки монитора", "настройки")
 SCREENS = (  # width, height, QT_SCALE_FACTOR
     (1366, 768, "1"),
@@ -32,40 +34,6 @@ SCREENS = (  # width, height, QT_SCALE_FACTOR
     (1920, 1080, "1.5"),
     (1920, 1080, "2"),
 )
-
-
-class Failure(Exception):
-    pass
-
-
-def start_xvfb(width, height):
-    """Starts Xvfb on a free display; returns (process, display) or None."""
-    if shutil.which("Xvfb") is None:
-        return None
-    read_fd, write_fd = os.pipe()
-    proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = b""
-    deadline = time.monotonic() + 15
-    os.set_blocking(read_fd, False)
-    while time.monotonic() < deadline and not number.endswith(b"\n"):
-        try:
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                break
-            number += chunk
-        except BlockingIOError:
-            if proc.poll() is not None:
-                break
-            time.sleep(0.05)
-    os.close(read_fd)
-    if not number.strip().isdigit():
-        proc.kill()
-        proc.wait()
-        return None
-    return proc, ":" + number.decode().strip()
 
 
 def run(cmd, env, check=True):
@@ -215,10 +183,7 @@ def check_screen(program, work, width, height, scale, check_dialogs):
                     p.kill()
         xvfb.terminate()
         xvfb.wait()
-        report = log.read_text(errors="replace") if log.exists() else ""
-        if "ERROR: AddressSanitizer" in report or "runtime error:" in report:
-            print(report, file=sys.stderr)
-            raise Failure("the sanitizers reported an error in the program")
+        check_sanitizers(log)
 
 
 def main(args):

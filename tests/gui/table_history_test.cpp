@@ -32,6 +32,18 @@ a_pole_s two_points_and_a_line() {
     return scene;
 }
 
+// Types `keys` into whatever has the keyboard, a key at a time, Tab as the key.
+void type(const QString& keys) {
+    for (const QChar ch : keys) {
+        QWidget* into = QApplication::focusWidget();
+        ASSERT_NE(into, nullptr);
+        if (ch == u'\t')
+            QTest::keyClick(into, Qt::Key_Tab);
+        else
+            QTest::keyClicks(into, QString(ch));
+    }
+}
+
 class TableEditor : public AppFixture {
 protected:
     Tob& ob() { return *windows->ob; }
@@ -347,16 +359,6 @@ TEST_F(TableEditor, TheWalkthroughGoesByKeysASecondRowIncluded) {
     start();
     QApplication::setActiveWindow(&ob());
     ob().sg->setFocus();
-    const auto type = [](const QString& keys) {
-        for (const QChar ch : keys) {
-            QWidget* into = QApplication::focusWidget();
-            ASSERT_NE(into, nullptr);
-            if (ch == u'\t')
-                QTest::keyClick(into, Qt::Key_Tab);
-            else
-                QTest::keyClicks(into, QString(ch));
-        }
-    };
     // Insert adds a row from the grid; Ctrl+Enter another while a cell is being typed.
     QTest::keyClick(ob().sg, Qt::Key_Insert);
     type(QStringLiteral("0\t40\t60\t-100\tP1"));
@@ -417,14 +419,7 @@ TEST_F(TableEditor, TypingGoesOnCellByCellInATableOfOneRow) {
     QApplication::setActiveWindow(&ob());
     ob().sg->setFocus();
     ob().sg->setCurrentIndex(ob().sg->model()->index(0, 0));
-    for (const QChar ch : QStringLiteral("0\t40\t60\t")) {
-        QWidget* into = QApplication::focusWidget();
-        ASSERT_NE(into, nullptr);
-        if (ch == u'\t')
-            QTest::keyClick(into, Qt::Key_Tab);
-        else
-            QTest::keyClicks(into, QString(ch));
-    }
+    type(QStringLiteral("0\t40\t60\t"));
     EXPECT_EQ(ob().cell(1, 1), QStringLiteral("0"));
     EXPECT_EQ(ob().cell(2, 1), QStringLiteral("40"));
     EXPECT_EQ(ob().cell(3, 1), QStringLiteral("60"));

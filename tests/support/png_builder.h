@@ -15,7 +15,7 @@
 
 namespace support {
 
-struct PngSpec {
+struct PngPlan {
     int width = 1;
     int height = 1;
     int depth = 8;   // bits per sample
@@ -96,7 +96,7 @@ inline void put_filtered(std::vector<std::uint8_t>& out, int type, const std::ve
 
 // The filtered scan lines of the picture (of each Adam7 pass in turn when
 // interlaced); row r of the stream gets filter r % 5.
-inline std::vector<std::uint8_t> scan_lines(const PngSpec& s) {
+inline std::vector<std::uint8_t> scan_lines(const PngPlan& s) {
     const int ch = channels_of(s.colour);
     const std::size_t bpp = std::max<std::size_t>(1, static_cast<std::size_t>(ch * s.depth / 8));
     struct Pass {
@@ -135,7 +135,7 @@ inline std::vector<std::uint8_t> zlib_of(const std::vector<std::uint8_t>& raw) {
     return z;
 }
 
-inline std::vector<std::uint8_t> ihdr_of(const PngSpec& s) {
+inline std::vector<std::uint8_t> ihdr_of(const PngPlan& s) {
     std::vector<std::uint8_t> h;
     put_be32(h, static_cast<std::uint32_t>(s.width));
     put_be32(h, static_cast<std::uint32_t>(s.height));
@@ -148,7 +148,7 @@ inline std::vector<std::uint8_t> ihdr_of(const PngSpec& s) {
 }
 
 // A PNG file of `s` whose zlib stream is `z`.
-inline std::vector<std::uint8_t> png_with_stream(const PngSpec& s, const std::vector<std::uint8_t>& z) {
+inline std::vector<std::uint8_t> png_with_stream(const PngPlan& s, const std::vector<std::uint8_t>& z) {
     std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const auto add = [&](const std::vector<std::uint8_t>& c) { out.insert(out.end(), c.begin(), c.end()); };
     add(chunk("IHDR", ihdr_of(s)));
@@ -165,10 +165,10 @@ inline std::vector<std::uint8_t> png_with_stream(const PngSpec& s, const std::ve
     return out;
 }
 
-inline std::vector<std::uint8_t> make_png(const PngSpec& s) { return png_with_stream(s, zlib_of(scan_lines(s))); }
+inline std::vector<std::uint8_t> make_png(const PngPlan& s) { return png_with_stream(s, zlib_of(scan_lines(s))); }
 
 // Random samples for `s` (below 2^depth; palette indices below `palette_entries` when given).
-inline void fill_random(PngSpec& s, std::uint32_t seed, int palette_entries = 0) {
+inline void fill_random(PngPlan& s, std::uint32_t seed, int palette_entries = 0) {
     std::uint32_t state = seed * 2654435761u + 1;
     const std::size_t n = static_cast<std::size_t>(s.width) * s.height * channels_of(s.colour);
     s.samples.resize(n);

@@ -33,29 +33,7 @@ void put_be32(std::uint8_t* p, std::uint32_t v) {
 }
 
 // Row y of `p` as red, green, blue bytes.
-void rgb_row(const PixelRows& p, int y, std::uint8_t* out) {
-    const std::uint8_t* s = p.row(y);
-    const std::size_t w = static_cast<std::size_t>(p.width);
-    switch (p.order) {
-    case PixelOrder::Words:  // bytes red, green, blue, unused
-        for (std::size_t x = 0; x < w; ++x, s += 4, out += 3) {
-            out[0] = s[0];
-            out[1] = s[1];
-            out[2] = s[2];
-        }
-        break;
-    case PixelOrder::Bgr24:
-    case PixelOrder::Bgrx32: {
-        const std::size_t step = bytes_per_pixel(p.order);
-        for (std::size_t x = 0; x < w; ++x, s += step, out += 3) {
-            out[0] = s[2];
-            out[1] = s[1];
-            out[2] = s[0];
-        }
-        break;
-    }
-    }
-}
+void rgb_row(const PixelRows& p, int y, std::uint8_t* out) { rgb_of_row(p.row(y), p.order, p.width, out); }
 
 // The Paeth predictor of the format: of left a, up b and upper left c, the one
 // nearest to a + b - c, ties going to a, then b.

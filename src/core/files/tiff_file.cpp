@@ -223,28 +223,8 @@ Bytes encode_tiff(const PixelRows& picture) {
     put32(p + kYRes, 96);
     put32(p + kYRes + 4, 1);
     std::uint8_t* d = p + kStrip;
-    for (int y = 0; y < picture.height; ++y) {
-        const std::uint8_t* s = picture.row(y);
-        switch (picture.order) {
-        case PixelOrder::Words:
-            for (std::uint32_t x = 0; x < w; ++x, s += 4, d += 3) {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-            }
-            break;
-        case PixelOrder::Bgr24:
-        case PixelOrder::Bgrx32: {
-            const std::size_t step = bytes_per_pixel(picture.order);
-            for (std::uint32_t x = 0; x < w; ++x, s += step, d += 3) {
-                d[0] = s[2];
-                d[1] = s[1];
-                d[2] = s[0];
-            }
-            break;
-        }
-        }
-    }
+    for (int y = 0; y < picture.height; ++y, d += 3 * static_cast<std::size_t>(w))
+        rgb_of_row(picture.row(y), picture.order, picture.width, d);
     return out;
 }
 

@@ -45,4 +45,27 @@ void bgr_of_words(const std::uint32_t* s, int n, std::uint8_t* d) {
     d[2] = static_cast<std::uint8_t>(v);
 }
 
+void rgb_of_row(const std::uint8_t* s, PixelOrder order, int n, std::uint8_t* d) {
+    const std::size_t w = n > 0 ? static_cast<std::size_t>(n) : 0;
+    switch (order) {
+    case PixelOrder::Words:  // bytes red, green, blue, unused
+        for (std::size_t x = 0; x < w; ++x, s += 4, d += 3) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+        }
+        break;
+    case PixelOrder::Bgr24:
+    case PixelOrder::Bgrx32: {
+        const std::size_t step = bytes_per_pixel(order);
+        for (std::size_t x = 0; x < w; ++x, s += step, d += 3) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+        }
+        break;
+    }
+    }
+}
+
 }  // namespace derovar

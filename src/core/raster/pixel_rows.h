@@ -34,6 +34,10 @@ void words_of_row(const std::uint8_t* s, PixelOrder order, int n, std::uint32_t*
 // nothing past them is written.
 void bgr_of_words(const std::uint32_t* s, int n, std::uint8_t* d);
 
+// The n pixels stored in `order` from s on as 3 n bytes red, green, blue from d
+// on, the order PNG and TIFF files keep them in.
+void rgb_of_row(const std::uint8_t* s, PixelOrder order, int n, std::uint8_t* d);
+
 struct PixelRows {
     const std::uint8_t* top = nullptr;  // row 0, the top row
     std::ptrdiff_t stride = 0;          // bytes from a row to the one below it (negative for bottom-up files)

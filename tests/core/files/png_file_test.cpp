@@ -4,11 +4,11 @@
 #include "support/error_text.h"
 #include "support/pictures.h"
 #include "support/png_builder.h"
+#include "support/qt_decode.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 
 #include <unistd.h>
@@ -28,24 +28,14 @@ using namespace derovar;
 
 namespace {
 
-using support::PngSpec;
+using support::PngPlan;
 using support::PrintTo;
 
-// What Qt's reader makes of `bytes`, taken in as every picture is; nullopt where it refuses them.
-std::optional<Raster> qt_decode(const Bytes& bytes) {
-    QByteArray data =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "png");
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) return std::nullopt;
-    return Raster::from_qimage(image);
-}
+std::optional<Raster> qt_decode(const Bytes& bytes) { return support::qt_decode(bytes, "png"); }
 
 struct OddCase {
     std::string desc;
-    PngSpec spec;
+    PngPlan plan;
     // Where Qt's reader gets the picture wrong (see odd_cases), the file is read as
     // the format means it, and only the model below is the reference.
     bool qt_wrong = false;
@@ -59,7 +49,7 @@ std::uint32_t round16(std::uint32_t v) { return (v * 255 + 32767) / 65535; }
 // rounded to 8 bits, alpha passed over; a grey level named transparent in a
 // picture of up to 8 bits shows black; a palette index beyond the palette shows
 // the palette's first colour, white in a 1-bit picture.
-Raster model(const PngSpec& s) {
+Raster model(const PngPlan& s) {
     const int ch = support::channels_of(s.colour);
     Raster out(s.width, s.height);
     const bool has_trns = !s.trns.empty();
@@ -94,8 +84,8 @@ Raster model(const PngSpec& s) {
     return out;
 }
 
-PngSpec spec(int w, int h, int depth, int colour, bool interlaced = false) {
-    PngSpec s;
+PngPlan plan(int w, int h, int depth, int colour, bool interlaced = false) {
+    PngPlan s;
     s.width = w;
     s.height = h;
     s.depth = depth;
@@ -107,51 +97,51 @@ PngSpec spec(int w, int h, int depth, int colour, bool interlaced = false) {
 std::vector<OddCase> odd_cases() {
     std::vector<OddCase> cases;
     std::uint32_t seed = 1;
-    const auto add = [&](std::string desc, PngSpec s, int index_limit = 0, bool qt_wrong = false) {
+    const auto add = [&](std::string desc, PngPlan s, int index_limit = 0, bool qt_wrong = false) {
         support::fill_random(s, seed++, index_limit);
         cases.push_back({std::move(desc), std::move(s), qt_wrong});
     };
     for (const bool il : {false, true}) {
         const std::string i = il ? "_interlaced" : "";
         for (const int d : {1, 2, 4, 8, 16}) {
-            add("grey" + std::to_string(d) + i, spec(13, 9, d, 0, il));
-            PngSpec s = spec(13, 9, d, 0, il);
+            add("grey" + std::to_string(d) + i, plan(13, 9, d, 0, il));
+            PngPlan s = plan(13, 9, d, 0, il);
             s.trns = {static_cast<std::uint8_t>(d == 16 ? 0x12 : 0), static_cast<std::uint8_t>(d == 16 ? 0x34 : 1)};
             add("grey" + std::to_string(d) + "_trns" + i, s);
         }
         for (const int d : {8, 16}) {
-            add("ga" + std::to_string(d) + i, spec(11, 7, d, 4, il));
-            add("rgb" + std::to_string(d) + i, spec(11, 7, d, 2, il));
-            add("rgba" + std::to_string(d) + i, spec(11, 7, d, 6, il));
-            PngSpec s = spec(11, 7, d, 2, il);
+            add("ga" + std::to_string(d) + i, plan(11, 7, d, 4, il));
+            add("rgb" + std::to_string(d) + i, plan(11, 7, d, 2, il));
+            add("rgba" + std::to_string(d) + i, plan(11, 7, d, 6, il));
+            PngPlan s = plan(11, 7, d, 2, il);
             s.trns = {0, 1, 0, 2, 0, 3};
             // Qt fills a four-channel picture with these three-channel rows.
             add("rgb" + std::to_string(d) + "_trns" + i, s, 0, d == 16);
         }
         for (const int d : {1, 2, 4, 8}) {
             const int entries = 1 << d;
-            PngSpec s = spec(17, 5, d, 3, il);
+            PngPlan s = plan(17, 5, d, 3, il);
             for (int e = 0; e < entries; ++e)
                 s.plte.insert(s.plte.end(), {static_cast<std::uint8_t>(e * 37), static_cast<std::uint8_t>(255 - e * 11),
                                              static_cast<std::uint8_t>(e * 5 + 3)});
             add("palette" + std::to_string(d) + i, s);
-            PngSpec t = s;
+            PngPlan t = s;
             for (int e = 0; e < entries; ++e) t.trns.push_back(static_cast<std::uint8_t>(e * 97));
             add("palette" + std::to_string(d) + "_trns" + i, t);
             // A palette shorter than the indices reach.
-            PngSpec u = s;
+            PngPlan u = s;
             u.plte.resize(3 * static_cast<std::size_t>(std::max(1, entries / 2 - 1)));
             add("palette" + std::to_string(d) + "_short" + i, u, entries);
         }
     }
     for (const auto& [w, h] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{1, 3}, std::pair{5, 3}, std::pair{63, 2}}) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
-        add("rgb8_" + size, spec(w, h, 8, 2));
-        add("rgb8_" + size + "_interlaced", spec(w, h, 8, 2, true));
-        add("grey1_" + size, spec(w, h, 1, 0));
-        add("grey8_" + size, spec(w, h, 8, 0));
+        add("rgb8_" + size, plan(w, h, 8, 2));
+        add("rgb8_" + size + "_interlaced", plan(w, h, 8, 2, true));
+        add("grey1_" + size, plan(w, h, 1, 0));
+        add("grey8_" + size, plan(w, h, 8, 0));
     }
-    PngSpec many = spec(40, 30, 8, 6);
+    PngPlan many = plan(40, 30, 8, 6);
     many.idat_chunks = 7;
     add("rgba8_seven_idat_chunks", many);
     return cases;
@@ -161,8 +151,8 @@ class OddPng : public testing::TestWithParam<OddCase> {};
 
 TEST_P(OddPng, DecodesToQtsPixels) {
     const OddCase& c = GetParam();
-    const Bytes file = support::make_png(c.spec);
-    const Raster expected = model(c.spec);
+    const Bytes file = support::make_png(c.plan);
+    const Raster expected = model(c.plan);
     EXPECT_EQ(decode_picture(file), expected);
     const std::optional<Raster> qt = qt_decode(file);
     ASSERT_TRUE(qt.has_value());
@@ -214,8 +204,8 @@ std::size_t chunk_at(const Bytes& file, const std::string& type) {
     return file.size();
 }
 
-PngSpec base_spec() {
-    PngSpec s = spec(20, 10, 8, 2);
+PngPlan base_spec() {
+    PngPlan s = plan(20, 10, 8, 2);
     support::fill_random(s, 99);
     return s;
 }
@@ -286,20 +276,20 @@ const DamagedCase kDamaged[] = {
      }},
     {"ancillary_crc_wrong",
      [] {
-         PngSpec s = base_spec();
+         PngPlan s = base_spec();
          s.before_idat = support::chunk("tEXt", {'a', 0, 'b'});
          s.before_idat.back() ^= 1;
          return support::make_png(s);
      }},
     {"unknown_ancillary_chunk",
      [] {
-         PngSpec s = base_spec();
+         PngPlan s = base_spec();
          s.before_idat = support::chunk("abCD", {1, 2, 3});
          return support::make_png(s);
      }},
     {"unknown_critical_chunk",
      [] {
-         PngSpec s = base_spec();
+         PngPlan s = base_spec();
          s.before_idat = support::chunk("ABCD", {1, 2, 3});
          return support::make_png(s);
      }},
@@ -380,7 +370,7 @@ const DamagedCase kDamaged[] = {
      }},
     {"image_data_split_by_text",
      [] {
-         PngSpec s = base_spec();
+         PngPlan s = base_spec();
          s.idat_chunks = 2;
          std::vector<Chunk> c = chunks_of(support::make_png(s));
          c.insert(c.begin() + 2, Chunk{"tEXt", {'a', 0, 'b'}});
@@ -394,7 +384,7 @@ const DamagedCase kDamaged[] = {
      }},
     {"grey_transparency_after_image_data",
      [] {
-         PngSpec s = spec(9, 4, 8, 0);
+         PngPlan s = plan(9, 4, 8, 0);
          support::fill_random(s, 3);
          std::vector<Chunk> c = chunks_of(support::make_png(s));
          c.insert(c.end() - 1, Chunk{"tRNS", {0, static_cast<std::uint8_t>(s.samples[0])}});
@@ -414,7 +404,7 @@ const DamagedCase kDamaged[] = {
      }},
     {"grey_picture_palette_twice",
      [] {
-         PngSpec s = spec(9, 4, 8, 0);
+         PngPlan s = plan(9, 4, 8, 0);
          support::fill_random(s, 3);
          std::vector<Chunk> c = chunks_of(support::make_png(s));
          c.insert(c.begin() + 1, 2, Chunk{"PLTE", {1, 2, 3}});
@@ -422,7 +412,7 @@ const DamagedCase kDamaged[] = {
      }},
     {"palette_twice",
      [] {
-         PngSpec s = spec(9, 4, 2, 3);
+         PngPlan s = plan(9, 4, 2, 3);
          support::fill_random(s, 3);
          s.plte.assign(3 * 4, 0x40);
          std::vector<Chunk> c = chunks_of(support::make_png(s));
@@ -431,27 +421,27 @@ const DamagedCase kDamaged[] = {
      }},
     {"palette_missing",
      [] {
-         PngSpec s = spec(9, 4, 8, 3);
+         PngPlan s = plan(9, 4, 8, 3);
          support::fill_random(s, 3, 4);
          return support::make_png(s);
      }},
     {"palette_too_long_for_depth",
      [] {
-         PngSpec s = spec(9, 4, 1, 3);
+         PngPlan s = plan(9, 4, 1, 3);
          support::fill_random(s, 3);
          s.plte.assign(3 * 4, 0x80);
          return support::make_png(s);
      }},
     {"palette_in_grey_picture",
      [] {
-         PngSpec s = spec(9, 4, 8, 0);
+         PngPlan s = plan(9, 4, 8, 0);
          support::fill_random(s, 3);
          s.plte.assign(3 * 4, 0x80);
          return support::make_png(s);
      }},
     {"grey_transparent_level_beyond_depth",
      [] {
-         PngSpec s = spec(9, 4, 4, 0);
+         PngPlan s = plan(9, 4, 4, 0);
          support::fill_random(s, 3);
          s.trns = {0x01, 0x2C};
          return support::make_png(s);

@@ -2,11 +2,11 @@
 #include "core/files/picture_file.h"
 #include "support/cases.h"
 #include "support/pictures.h"
+#include "support/qt_decode.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 
 #include <gtest/gtest.h>
@@ -21,16 +21,7 @@ namespace {
 
 using support::PrintTo;
 
-std::optional<Raster> qt_decode(const Bytes& bytes) {
-    QByteArray data =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "tiff");
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) return std::nullopt;
-    return Raster::from_qimage(image);
-}
+std::optional<Raster> qt_decode(const Bytes& bytes) { return support::qt_decode(bytes, "tiff"); }
 
 // Qt's TIFF of `picture`, in `format` and with `compression` (0 none, 1 LZW).
 Bytes qt_tiff(const Raster& picture, QImage::Format format, int compression) {

@@ -5,6 +5,7 @@
 #include "core/stereo/srgb.h"
 #include "support/cases.h"
 #include "support/pictures.h"
+#include "support/worn_glasses.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,12 @@ namespace {
 
 using support::PrintTo;
 
-constexpr WornGlasses kRedCyan{Glasses::RedCyan, false};
-constexpr WornGlasses kCyanRed{Glasses::RedCyan, true};
-constexpr WornGlasses kGreenMagenta{Glasses::GreenMagenta, false};
-constexpr WornGlasses kMagentaGreen{Glasses::GreenMagenta, true};
-constexpr WornGlasses kAmberBlue{Glasses::AmberBlue, false};
-constexpr WornGlasses kBlueAmber{Glasses::AmberBlue, true};
+using support::kAmberBlue;
+using support::kBlueAmber;
+using support::kCyanRed;
+using support::kGreenMagenta;
+using support::kMagentaGreen;
+using support::kRedCyan;
 
 // Pixels are 0x00BBGGRR. The two pixels most cases use:
 // kL: r 200, g 100, b 50, luminance 59.8 + 58.7 + 5.7 = 124.2 -> 124 (0x7C);

@@ -2,6 +2,7 @@
 #include "core/stereo/compose.h"
 #include "support/cases.h"
 #include "support/pictures.h"
+#include "support/worn_glasses.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,12 @@ namespace {
 
 using support::PrintTo;
 
-constexpr WornGlasses kRedCyan{Glasses::RedCyan, false};
-constexpr WornGlasses kCyanRed{Glasses::RedCyan, true};
-constexpr WornGlasses kGreenMagenta{Glasses::GreenMagenta, false};
-constexpr WornGlasses kMagentaGreen{Glasses::GreenMagenta, true};
-constexpr WornGlasses kAmberBlue{Glasses::AmberBlue, false};
-constexpr WornGlasses kBlueAmber{Glasses::AmberBlue, true};
+using support::kAmberBlue;
+using support::kBlueAmber;
+using support::kCyanRed;
+using support::kGreenMagenta;
+using support::kMagentaGreen;
+using support::kRedCyan;
 
 struct SplitCase {
     std::string desc;
